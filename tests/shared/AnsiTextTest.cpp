@@ -1,0 +1,92 @@
+// Windows code page 1252 conversion: every byte, the undefined five, and unrepresentable
+// characters.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include "src/shared/AnsiText.h"
+
+namespace kavex {
+namespace {
+
+TEST(AnsiText, EveryByteSurvivesARoundTrip) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(byte)), byte) << "byte " << b;
+  }
+}
+
+// glibc's own CP1252 table, which leaves the five undefined bytes out.
+std::string IconvToUtf8(unsigned char byte) {
+  iconv_t cd = iconv_open("UTF-8", "CP1252");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  char in[1] = {static_cast<char>(byte)};
+  char out[8] = {};
+  char* inPtr = in;
+  char* outPtr = out;
+  std::size_t inLeft = 1, outLeft = sizeof out;
+  const std::size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  return done == static_cast<std::size_t>(-1) ? std::string() : std::string(out, outPtr);
+}
+
+TEST(AnsiText, AgreesWithTheSystemsCodePageTable) {
+  int undefined = 0;
+  for (int b = 0; b < 256; ++b) {
+    const std::string expected = IconvToUtf8(static_cast<unsigned char>(b));
+    if (expected.empty()) {
+      ++undefined;
+      continue;
+    }
+    EXPECT_EQ(AnsiToUtf8(std::string(1, static_cast<char>(b))), expected) << "byte " << b;
+    EXPECT_EQ(Utf8ToAnsi(expected), std::string(1, static_cast<char>(b))) << "byte " << b;
+  }
+  EXPECT_EQ(undefined, 5);
+}
+
+TEST(AnsiText, BytesReadAsWindowsReadsThem) {
+  struct Case {
+    const char* name;
+    std::string ansi;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"ASCII", "Hello", "Hello"},
+      {"euro sign", "\x80", "\xE2\x82\xAC"},
+      {"undefined 0x81 is the C1 control", "\x81", "\xC2\x81"},
+      {"undefined 0x9D is the C1 control", "\x9D", "\xC2\x9D"},
+      {"typographic quotes", "\x93x\x94", "\xE2\x80\x9Cx\xE2\x80\x9D"},
+      {"Y with diaeresis", "\x9F", "\xC5\xB8"},
+      {"Latin-1 letter", "\xE9", "\xC3\xA9"},
+      {"no-break space", "\xA0", "\xC2\xA0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AnsiToUtf8(c.ansi), c.utf8);
+    EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi);
+  }
+}
+
+TEST(AnsiText, UnrepresentableCharactersBecomeQuestionMarks) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::string ansi;
+  };
+  const Case cases[] = {
+      {"CJK", "\xE6\x97\xA5\xE6\x9C\xAC", "??"},
+      {"outside the BMP is one mark",
+       "a\xF0\x9F\x98\x80"
+       "b",
+       "a?b"},
+      {"C1 control that 1252 uses for the euro", "\xC2\x80", "?"},
+      {"Latin Extended-A not in 1252", "\xC5\x81", "?"},
+      {"ill-formed byte", "x\xFFy", "x?y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi);
+  }
+}
+
+}  // namespace
+}  // namespace kavex
