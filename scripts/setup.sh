@@ -8,7 +8,8 @@ PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev libcpp-httplib-dev
   libsqlitecpp-dev libsqlite3-dev libgsf-1-dev libspdlog-dev libfmt-dev libcli11-dev uuid-dev
-  libnotify-dev libemail-outlook-message-perl xvfb xauth
+  libnotify-dev dbus-daemon libemail-outlook-message-perl libemail-address-perl xvfb xauth
+  locales
 )
 
 missing=()
