@@ -9,6 +9,8 @@ target=${1:?usage: scripts/fuzz.sh <fuzz target> [libFuzzer flags]}
 shift
 cmake --build "$BUILD_DIR" -j2 --target "$target"
 exe=$(find "$BUILD_DIR/fuzz" -type f -name "$target" -perm -u+x | head -1)
-corpus=$(dirname "$(find fuzz -type d -name "corpus" -path "*${target#fuzz_}*" | head -1)")/corpus
+# The seed corpus is the corpus folder beside the CMakeLists.txt that declares the target.
+declared=$(grep -rlw --include=CMakeLists.txt -- "$target" fuzz | head -1)
+corpus=$(dirname "${declared:?no fuzz/*/CMakeLists.txt declares $target}")/corpus
 mkdir -p "$BUILD_DIR/corpus/$target"
 "$exe" "$BUILD_DIR/corpus/$target" "$corpus" "$@"
