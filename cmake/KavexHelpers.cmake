@@ -1,5 +1,6 @@
 # One way to declare every library, program, test, benchmark and fuzz target of the project.
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/KavexResources.cmake)
 
 set(KAVEX_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -1,4 +1,4 @@
-// The user's format settings (Windows' regional settings) that locale-dependent texts are built with.
+// The user's format settings (Windows' regional settings) that locale-dependent texts use.
 #pragma once
 
 #include <string>
@@ -23,6 +23,8 @@ struct TFormatSettings {
   std::string TimePMString = "PM";
   std::string ShortTimeFormat = "h:mm AMPM";
   std::string LongTimeFormat = "h:mm:ss AMPM";
+
+  friend bool operator==(const TFormatSettings&, const TFormatSettings&) = default;
 };
 
 }  // namespace kavex::platform::windows

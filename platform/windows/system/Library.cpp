@@ -1,0 +1,145 @@
+// dlopen-based library loading with Windows names mapped to shared-object files.
+#include "platform/windows/system/Library.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace kavex::platform::windows {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string result(text);
+  std::transform(result.begin(), result.end(), result.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return result;
+}
+
+void CheckLibraryName(std::string_view windowsName) {
+  const bool hasFolder = windowsName.find_first_of("/\\") != std::string_view::npos;
+  if (windowsName.empty() || hasFolder || windowsName.find('\0') != std::string_view::npos ||
+      windowsName == "." || windowsName == "..") {
+    throw LibraryLoadError("Not a library name: \"" + std::string(windowsName) + "\"");
+  }
+}
+
+std::string BaseName(std::string_view windowsName) {
+  constexpr std::string_view kDll = ".dll";
+  if (windowsName.size() > kDll.size() &&
+      Lower(windowsName.substr(windowsName.size() - kDll.size())) == kDll) {
+    windowsName.remove_suffix(kDll.size());
+  }
+  return std::string(windowsName);
+}
+
+// The entry of folder whose name equals wanted without case; an exact match wins, else the
+// smallest name, so the choice never depends on directory order.
+std::optional<std::filesystem::path> FindInFolder(const std::filesystem::path& folder,
+                                                  const std::string& wanted) {
+  const std::string wantedLower = Lower(wanted);
+  std::optional<std::string> best;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (Lower(name) != wantedLower) continue;
+    std::error_code fileEc;
+    if (!std::filesystem::is_regular_file(it->path(), fileEc)) continue;
+    if (name == wanted) return it->path();
+    if (!best || name < *best) best = name;
+  }
+  if (best) return folder / *best;
+  return std::nullopt;
+}
+
+class DynamicLibrary final : public ILibrary {
+ public:
+  DynamicLibrary(void* handle, std::filesystem::path file)
+      : FHandle(handle), FFile(std::move(file)) {}
+  ~DynamicLibrary() override { dlclose(FHandle); }
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+  void* GetProcAddress(std::string_view exportName) const override {
+    return dlsym(FHandle, std::string(exportName).c_str());
+  }
+  std::filesystem::path FileName() const override { return FFile; }
+
+ private:
+  void* FHandle;
+  std::filesystem::path FFile;
+};
+
+std::string Describe(const std::vector<std::filesystem::path>& searchPath) {
+  std::string text;
+  for (const auto& folder : searchPath) {
+    if (!text.empty()) text += ":";
+    text += folder.string();
+  }
+  return text.empty() ? "(no folders)" : text;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> DefaultLibrarySearchPath() {
+  std::vector<std::filesystem::path> folders;
+  if (const char* path = std::getenv("KAVEX_LIBRARY_PATH")) {
+    std::string_view rest(path);
+    while (!rest.empty()) {
+      const auto colon = rest.find(':');
+      const std::string_view entry = rest.substr(0, colon);
+      // An empty entry would mean the current folder: never search it implicitly.
+      if (!entry.empty()) folders.emplace_back(entry);
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  std::error_code ec;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) folders.push_back(program.parent_path());
+  return folders;
+}
+
+std::optional<std::filesystem::path> FindLibraryFile(
+    std::string_view windowsName, const std::vector<std::filesystem::path>& searchPath) {
+  CheckLibraryName(windowsName);
+  const std::string base = BaseName(windowsName);
+  for (const auto& folder : searchPath) {
+    if (folder.empty()) continue;
+    for (const std::string& candidate : {"lib" + base + ".so", base + ".so"}) {
+      if (auto found = FindInFolder(folder, candidate)) return std::filesystem::absolute(*found);
+    }
+  }
+  return std::nullopt;
+}
+
+DynamicLibraryLoader::DynamicLibraryLoader(std::vector<std::filesystem::path> searchPath)
+    : FSearchPath(std::move(searchPath)) {}
+
+std::unique_ptr<ILibrary> DynamicLibraryLoader::LoadLibrary(std::string_view windowsName) {
+  const auto searchPath = FSearchPath ? *FSearchPath : DefaultLibrarySearchPath();
+  const auto file = FindLibraryFile(windowsName, searchPath);
+  if (!file) {
+    throw LibraryLoadError("Cannot load library " + std::string(windowsName) + ": not found in " +
+                           Describe(searchPath));
+  }
+  return LoadFile(*file);
+}
+
+std::unique_ptr<ILibrary> DynamicLibraryLoader::LoadFile(const std::filesystem::path& file) {
+  // The path always holds a folder part, so dlopen never runs its own search.
+  const auto absolute = std::filesystem::absolute(file);
+  void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = dlerror();
+    throw LibraryLoadError("Cannot load library " + absolute.string() + ": " +
+                           (reason != nullptr ? reason : "unknown error"));
+  }
+  return std::make_unique<DynamicLibrary>(handle, absolute);
+}
+
+}  // namespace kavex::platform::windows

@@ -1,0 +1,57 @@
+// Starting a program (no shell) in a working folder and waiting for its end with messages flowing.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/windows/system/SystemError.h"
+
+namespace kavex::platform::windows {
+
+struct ProcessStartInfo {
+  std::filesystem::path Program;  // the program's file; no search of PATH
+  std::vector<std::string> Arguments;
+  std::filesystem::path WorkingFolder;  // empty: the caller's current folder
+};
+
+// A started process. Destroying the handle leaves a running process running.
+class IProcess {
+ public:
+  virtual ~IProcess() = default;
+  virtual int ProcessId() const = 0;
+  // Checks without blocking whether the process has ended.
+  virtual bool HasExited() = 0;
+  // The exit code once the process has ended (a process ended by signal n gives 128 + n);
+  // empty while it runs.
+  virtual std::optional<int> ExitCode() const = 0;
+  // Waits for the end, checking every interval and calling pump between checks so the caller's
+  // messages keep flowing, for at most timeout (timeout / interval checks). True when it ended;
+  // false when it is still running.
+  virtual bool WaitForExit(std::chrono::milliseconds timeout, const std::function<void()>& pump,
+                           std::chrono::milliseconds interval = std::chrono::milliseconds(100)) = 0;
+};
+
+class IProcessStarter {
+ public:
+  virtual ~IProcessStarter() = default;
+  // Starts the program; throws ProcessStartError when it cannot (missing program or folder).
+  virtual std::unique_ptr<IProcess> Start(const ProcessStartInfo& info) = 0;
+};
+
+// The real starter (posix_spawn). The child gets the caller's environment and standard streams,
+// and no other open descriptor of the caller.
+class SpawnProcessStarter final : public IProcessStarter {
+ public:
+  std::unique_ptr<IProcess> Start(const ProcessStartInfo& info) override;
+};
+
+// Reaps children whose handles were dropped while they ran and that have ended since. Runs at every
+// start too. Returns how many dropped children still run.
+int ReapAbandonedProcesses();
+
+}  // namespace kavex::platform::windows

@@ -1,0 +1,37 @@
+// The current user's name and logon domain, from which the trusted login's names are built.
+#pragma once
+
+#include <string>
+
+namespace kavex::platform::windows {
+
+class IUserNames {
+ public:
+  virtual ~IUserNames() = default;
+  // The user the process runs as (GetUserName); empty when the query fails.
+  virtual std::string UserName() const = 0;
+  // The user's logon domain; empty when there is none.
+  virtual std::string LogonDomain() const = 0;
+};
+
+// The login name of the real user id; $KAVEX_USERNAME, when set, overrides it. The logon domain
+// is $KAVEX_USERDOMAIN: a Linux login belongs to no Windows domain.
+class SystemUserNames final : public IUserNames {
+ public:
+  std::string UserName() const override;
+  std::string LogonDomain() const override;
+};
+
+class FakeUserNames final : public IUserNames {
+ public:
+  FakeUserNames(std::string userName, std::string logonDomain)
+      : FUserName(std::move(userName)), FLogonDomain(std::move(logonDomain)) {}
+  std::string UserName() const override { return FUserName; }
+  std::string LogonDomain() const override { return FLogonDomain; }
+
+ private:
+  std::string FUserName;
+  std::string FLogonDomain;
+};
+
+}  // namespace kavex::platform::windows
