@@ -1,0 +1,135 @@
+// kavex-tracer: the stand-in tracer viewer. Owns the window titled "Kavex Tracer" on the desktop
+// and prints every tracer line it receives.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "platform/windows/desktop/Desktop.h"
+#include "src/shared/Utf16.h"
+
+namespace {
+
+namespace windows = kavex::platform::windows;
+
+constexpr const char* kWindowClass = "KavexTracerWindow";
+
+int gStopPipe[2] = {-1, -1};
+
+// Only async-signal-safe work here: the main loop sees the byte and ends.
+void OnStopSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(gStopPipe[1], &byte, 1);
+  errno = saved;
+}
+
+bool InstallStopSignals() {
+  if (::pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigemptyset(&ignore.sa_mask);
+  // A closed reader of our output must not end the viewer while the add-in is sending.
+  return ::sigaction(SIGTERM, &action, nullptr) == 0 &&
+         ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGPIPE, &ignore, nullptr) == 0;
+}
+
+class Tracer {
+ public:
+  explicit Tracer(std::ofstream* outFile) : FOutFile(outFile) {}
+
+  // A tracer line: UTF-16 text without terminator, dwData 0. Anything else is not ours.
+  windows::LRESULT Receive(windows::LPARAM lParam) {
+    const auto* data = reinterpret_cast<const windows::COPYDATASTRUCT*>(lParam);
+    if (data == nullptr || data->dwData != 0) return 0;
+    const std::string bytes(static_cast<const char*>(data->lpData), data->cbData);
+    const std::string line = kavex::Utf16LEToUtf8(bytes);
+    std::cout << line << '\n' << std::flush;
+    if (FOutFile != nullptr) *FOutFile << line << '\n' << std::flush;
+    return 1;
+  }
+
+ private:
+  std::ofstream* FOutFile;
+};
+
+// Pumps the window's messages until a stop signal or WM_QUIT.
+int RunLoop() {
+  pollfd watched[2] = {{windows::GetMessagePumpDescriptor(), POLLIN, 0}, {gStopPipe[0], POLLIN, 0}};
+  for (;;) {
+    windows::MSG message;
+    while (windows::PeekMessage(&message, 0, 0, 0, windows::PM_REMOVE)) {
+      if (message.message == windows::WM_QUIT) return static_cast<int>(message.wParam);
+      windows::TranslateMessage(&message);
+      windows::DispatchMessage(&message);
+    }
+    if (::poll(watched, 2, -1) < 0 && errno != EINTR) {
+      std::perror("kavex-tracer: poll");
+      return 1;
+    }
+    if ((watched[1].revents & POLLIN) != 0) return 0;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Stand-in tracer viewer: owns the window with the tracer title on the desktop and prints "
+      "every tracer line it receives to standard output."};
+  std::string title = "Kavex Tracer";
+  std::string outPath;
+  app.add_option("--title", title, "title of the window the tracer lines are sent to")
+      ->capture_default_str();
+  app.add_option("--out", outPath, "also append every line to this file");
+  CLI11_PARSE(app, argc, argv);
+
+  if (!InstallStopSignals()) {
+    std::perror("kavex-tracer: signals");
+    return 1;
+  }
+  std::ofstream outFile;
+  if (!outPath.empty()) {
+    outFile.open(outPath, std::ios::app | std::ios::binary);
+    if (!outFile) {
+      std::cerr << "kavex-tracer: cannot open " << outPath << " for appending\n";
+      return 1;
+    }
+  }
+
+  Tracer tracer(outPath.empty() ? nullptr : &outFile);
+  try {
+    windows::WNDCLASS windowClass;
+    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpfnWndProc = [&tracer](windows::HWND hwnd, windows::UINT message,
+                                        windows::WPARAM wParam,
+                                        windows::LPARAM lParam) -> windows::LRESULT {
+      if (message == windows::WM_COPYDATA) return tracer.Receive(lParam);
+      if (message == windows::WM_DESTROY) windows::PostQuitMessage(0);
+      return windows::DefWindowProc(hwnd, message, wParam, lParam);
+    };
+    if (windows::RegisterClass(windowClass) == 0) {
+      std::cerr << "kavex-tracer: the window class cannot be registered\n";
+      return 1;
+    }
+    const windows::HWND hwnd = windows::CreateWindowEx(0, kWindowClass, title, 0);
+    const int code = RunLoop();
+    if (windows::IsWindow(hwnd)) windows::DestroyWindow(hwnd);
+    windows::UnregisterClass(kWindowClass);
+    return code;
+  } catch (const std::exception& e) {
+    std::cerr << "kavex-tracer: " << e.what() << '\n';
+    return 1;
+  }
+}
