@@ -99,8 +99,8 @@ function(kavex_add_test name)
     $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}"
     FIXTURES_REQUIRED "kavex_sandbox_${name}")
-  add_test(NAME ${name}_sandbox COMMAND ${CMAKE_COMMAND} -E
-    make_directory ${sandbox}/registry ${sandbox}/desktop ${sandbox}/tmp ${sandbox}/data ${sandbox}/config)
+  add_test(NAME ${name}_sandbox COMMAND ${CMAKE_COMMAND} -DSANDBOX=${sandbox}
+    -P ${PROJECT_SOURCE_DIR}/cmake/KavexSandbox.cmake)
   set_tests_properties(${name}_sandbox PROPERTIES FIXTURES_SETUP "kavex_sandbox_${name}")
 endfunction()
 
