@@ -13,6 +13,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/windows/files/FileText.h"
+#include "platform/windows/files/UniqueFd.h"
 #include "platform/windows/registry/RegistryText.h"
 
 namespace kavex::platform::windows {
@@ -23,47 +25,6 @@ namespace {
                            std::strerror(errno));
 }
 
-// Closes a descriptor when it goes out of scope (and with it any flock it holds).
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Get() const { return fd_; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
-// The whole file, or nothing when it does not exist.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    FailOn("open", path);
-  }
-  std::string text;
-  char buffer[16384];
-  while (true) {
-    const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      FailOn("read", path);
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  return text;
-}
-
 void CreateFolder(const std::filesystem::path& folder) {
   std::filesystem::path partial;
   for (const std::filesystem::path& part : folder) {
@@ -72,36 +33,21 @@ void CreateFolder(const std::filesystem::path& folder) {
   }
 }
 
-void WriteAll(int fd, const std::string& text, const std::filesystem::path& path) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      FailOn("write", path);
-    }
-    done += static_cast<size_t>(wrote);
+// The hive files hold secrets: always mode 0600, whatever the file had before.
+void ReplaceHive(const std::filesystem::path& path, const std::string& text) {
+  try {
+    ReplaceFileText(path, text, ReplaceMode{0600, false});
+  } catch (const EFileTextError& error) {
+    throw ERegistryException(std::string("Registry: ") + error.what());
   }
 }
 
-// Temporary file, sync, rename, sync of the folder: the hive is the old text or the new, never
-// half of one, even when the machine stops.
-void ReplaceFile(const std::filesystem::path& path, const std::string& text) {
-  std::string pattern = path.string() + ".XXXXXX";
-  Descriptor temp(::mkostemp(pattern.data(), O_CLOEXEC));  // mkostemp creates it with mode 0600
-  if (temp.Get() < 0) FailOn("create", pattern);
-  const std::filesystem::path tempPath(pattern);
+std::string ReadHive(const std::filesystem::path& path) {
   try {
-    WriteAll(temp.Get(), text, tempPath);
-    if (::fsync(temp.Get()) != 0) FailOn("sync", tempPath);
-    if (::close(temp.Release()) != 0) FailOn("close", tempPath);
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) FailOn("replace", path);
-  } catch (...) {
-    ::unlink(tempPath.c_str());
-    throw;
+    return ReadFileText(path).value_or(std::string());
+  } catch (const EFileTextError& error) {
+    throw ERegistryException(std::string("Registry: ") + error.what());
   }
-  Descriptor folder(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.Get() >= 0) ::fsync(folder.Get());
 }
 
 std::filesystem::path HomeFolder() {
@@ -142,7 +88,7 @@ std::filesystem::path FileRegistryStore::HiveFile(RegistryRoot root) const {
 FileRegistryStore::Cached& FileRegistryStore::Refresh(RegistryRoot root) {
   Cached& cached = cache_[root == RegistryRoot::CurrentUser ? 0 : 1];
   const std::filesystem::path path = HiveFile(root);
-  std::string text = ReadWholeFile(path).value_or(std::string());
+  std::string text = ReadHive(path);
   if (cached.loaded && text == cached.text) return cached;
   cached.hive = ParseRegistryText(text, root, path.string());
   cached.text = std::move(text);
@@ -161,7 +107,7 @@ void FileRegistryStore::Modify(RegistryRoot root,
   std::lock_guard lock(mutex_);
   CreateFolder(folder_);
   const std::filesystem::path lockPath = HiveFile(root).string() + ".lock";
-  Descriptor lockFile(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  UniqueFd lockFile(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (lockFile.Get() < 0) FailOn("open", lockPath);
   while (::flock(lockFile.Get(), LOCK_EX) != 0) {
     if (errno != EINTR) FailOn("lock", lockPath);
@@ -170,7 +116,7 @@ void FileRegistryStore::Modify(RegistryRoot root,
   RegistryKeyNode copy = cached.hive;
   if (!change(copy)) return;
   std::string text = FormatRegistryText(copy);
-  ReplaceFile(HiveFile(root), text);
+  ReplaceHive(HiveFile(root), text);
   cached.text = std::move(text);
   cached.hive = std::move(copy);
 }
