@@ -14,6 +14,8 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 find_package(SQLiteCpp QUIET)
 find_package(CLI11 QUIET)
 find_package(httplib QUIET)
+# Debian ships cpp-httplib as a compiled library described by pkg-config (with OpenSSL support).
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(KAVEX_BENCH)
   find_package(benchmark REQUIRED)
 endif()

@@ -1,0 +1,47 @@
+// The transport channel: one enveloped request per call, login-needed event, one retry.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/remoting/RemotingErrors.h"
+
+namespace kavex::platform::remoting {
+
+using Json = nlohmann::ordered_json;
+class TROJSONMessage;
+
+class TROTransportChannel {
+ public:
+  // Raised when the server answers that the call needs a login. A handler that logs in again sets
+  // retry; the call is then sent once more with the same client id.
+  using LoginNeededEvent = std::function<void(TROTransportChannel& channel,
+                                              const EROServerException& error, bool& retry)>;
+
+  TROTransportChannel() = default;
+  virtual ~TROTransportChannel();
+  TROTransportChannel(const TROTransportChannel&) = delete;
+  TROTransportChannel& operator=(const TROTransportChannel&) = delete;
+
+  LoginNeededEvent OnLoginNeeded;
+
+  // One call of service.operation with the sent parameters; returns the object holding "Result"
+  // and the out parameters. Server exceptions are raised as their class (after the message's
+  // server-exception event); an answer that is missing or not a message raises EROTransportError
+  // carrying the HTTP status.
+  Json Dispatch(const TROJSONMessage& message, std::string_view service, std::string_view operation,
+                Json params);
+
+ protected:
+  // Sends the request bytes and returns the answer's body whatever its status, setting
+  // httpStatus. Raises EROTransportError when no answer came.
+  virtual std::string Exchange(const std::string& request, int& httpStatus) = 0;
+
+ private:
+  bool FInLoginNeeded = false;
+};
+
+}  // namespace kavex::platform::remoting

@@ -1,0 +1,154 @@
+// The AES envelope on OpenSSL: SHA-256 key, RAND_bytes IV, AES-256-CBC without padding of its own.
+#include "platform/remoting/Envelope.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "platform/remoting/RemotingErrors.h"
+#include "src/shared/AnsiText.h"
+
+namespace kavex::platform::remoting {
+
+namespace {
+
+constexpr std::size_t kLengthSize = 4;
+// EVP takes int lengths; larger messages go through in slices of whole blocks.
+constexpr std::size_t kSlice = std::size_t{1} << 30;
+
+struct CipherContextDeleter {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+CipherContext NewContext(const std::uint8_t* key, const std::uint8_t* iv, bool encrypt) {
+  CipherContext ctx(EVP_CIPHER_CTX_new());
+  if (!ctx ||
+      EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1 ||
+      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
+    throw Exception("The AES envelope cipher could not be set up");
+  }
+  return ctx;
+}
+
+// Runs whole blocks through the cipher, continuing the CBC chain across calls.
+void Transform(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
+  while (size > 0) {
+    const std::size_t slice = std::min(size, kSlice);
+    int written = 0;
+    if (EVP_CipherUpdate(ctx, out, &written, in, static_cast<int>(slice)) != 1 ||
+        static_cast<std::size_t>(written) != slice) {
+      throw Exception("The AES envelope cipher failed");
+    }
+    in += slice;
+    out += slice;
+    size -= slice;
+  }
+}
+
+std::uint8_t* Bytes(std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); }
+const std::uint8_t* Bytes(std::string_view s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+}  // namespace
+
+TROAESEncryptionEnvelope::TROAESEncryptionEnvelope(std::string_view password) {
+  if (password.empty()) {
+    throw EROInvalidEnvelope("The envelope password is not set");
+  }
+  std::string ansi = Utf8ToAnsi(password);
+  SHA256(Bytes(std::string_view(ansi)), ansi.size(), FKey.data());
+  OPENSSL_cleanse(ansi.data(), ansi.size());
+}
+
+TROAESEncryptionEnvelope::~TROAESEncryptionEnvelope() { OPENSSL_cleanse(FKey.data(), FKey.size()); }
+
+bool TROAESEncryptionEnvelope::IsEnveloped(std::string_view body) {
+  return body.substr(0, kHeader.size()) == kHeader;
+}
+
+std::string TROAESEncryptionEnvelope::Wrap(std::string_view message) const {
+  if (message.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw EROInvalidEnvelope("The message is too large for the envelope");
+  }
+  const std::size_t whole = message.size() / kBlockSize * kBlockSize;
+  const std::size_t tail = message.size() - whole;
+  const std::size_t cipherSize = whole + (tail > 0 ? kBlockSize : 0);
+  const std::size_t headerSize = kHeader.size() + 1 + kMarker.size() + kLengthSize + kBlockSize;
+
+  std::string out(headerSize + cipherSize, '\0');
+  std::size_t pos = 0;
+  out.replace(pos, kHeader.size(), kHeader);
+  pos += kHeader.size();
+  out[pos++] = static_cast<char>(kMarker.size());
+  out.replace(pos, kMarker.size(), kMarker);
+  pos += kMarker.size();
+  const auto length = static_cast<std::uint32_t>(message.size());
+  for (std::size_t i = 0; i < kLengthSize; ++i) {
+    out[pos++] = static_cast<char>((length >> (8 * i)) & 0xFF);
+  }
+  std::uint8_t* iv = Bytes(out) + pos;
+  if (RAND_bytes(iv, static_cast<int>(kBlockSize)) != 1) {
+    throw Exception("No random bytes for the envelope's initialisation vector");
+  }
+  pos += kBlockSize;
+
+  CipherContext ctx = NewContext(FKey.data(), iv, true);
+  Transform(ctx.get(), Bytes(message), whole, Bytes(out) + pos);
+  if (tail > 0) {
+    std::uint8_t last[kBlockSize] = {};  // zero padding
+    std::memcpy(last, Bytes(message) + whole, tail);
+    Transform(ctx.get(), last, kBlockSize, Bytes(out) + pos + whole);
+  }
+  return out;
+}
+
+std::string TROAESEncryptionEnvelope::Unwrap(std::string_view body) const {
+  if (!IsEnveloped(body)) {
+    throw EROInvalidEnvelope("The message is not in an envelope (no ROENV header)");
+  }
+  std::size_t pos = kHeader.size();
+  if (body.size() < pos + 1) {
+    throw EROInvalidEnvelope("The envelope is cut short");
+  }
+  const std::size_t markerSize = static_cast<std::uint8_t>(body[pos++]);
+  if (body.size() < pos + markerSize) {
+    throw EROInvalidEnvelope("The envelope is cut short");
+  }
+  if (body.substr(pos, markerSize) != kMarker) {
+    throw EROInvalidEnvelope("The envelope's marker is not AES");
+  }
+  pos += markerSize;
+  if (body.size() < pos + kLengthSize + kBlockSize) {
+    throw EROInvalidEnvelope("The envelope is cut short");
+  }
+  std::uint32_t length = 0;
+  for (std::size_t i = 0; i < kLengthSize; ++i) {
+    length |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(body[pos + i])) << (8 * i);
+  }
+  pos += kLengthSize;
+  const std::uint8_t* iv = Bytes(body) + pos;
+  pos += kBlockSize;
+  const std::string_view cipher = body.substr(pos);
+  if (cipher.size() % kBlockSize != 0) {
+    throw EROInvalidEnvelope("The envelope's ciphertext is not a whole number of blocks");
+  }
+  if (length > cipher.size()) {
+    throw EROInvalidEnvelope("The envelope states a length beyond its ciphertext");
+  }
+
+  std::string message(cipher.size(), '\0');
+  CipherContext ctx = NewContext(FKey.data(), iv, false);
+  Transform(ctx.get(), Bytes(cipher), cipher.size(), Bytes(message));
+  message.resize(length);
+  return message;
+}
+
+}  // namespace kavex::platform::remoting

@@ -1,0 +1,43 @@
+// The AES envelope: "ROENV", the marker "AES", the message length, a fresh IV, AES-256-CBC.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kavex::platform::remoting {
+
+// Wraps a whole message and unwraps it again; both ends hold the same password. The envelope hides
+// the message but does not authenticate it. The password itself is not kept, only its key.
+class TROAESEncryptionEnvelope {
+ public:
+  static constexpr std::string_view kHeader = "ROENV";
+  static constexpr std::string_view kMarker = "AES";
+  static constexpr std::size_t kBlockSize = 16;
+
+  // password is UTF-8; the key is SHA-256 of its code page 1252 bytes. An empty password is
+  // refused.
+  explicit TROAESEncryptionEnvelope(std::string_view password);
+  ~TROAESEncryptionEnvelope();
+  TROAESEncryptionEnvelope(const TROAESEncryptionEnvelope&) = delete;
+  TROAESEncryptionEnvelope& operator=(const TROAESEncryptionEnvelope&) = delete;
+
+  std::string EnvelopeMarker() const { return std::string(kMarker); }
+
+  // The enveloped form of message, with a fresh random initialisation vector.
+  std::string Wrap(std::string_view message) const;
+
+  // The message inside body. Raises EROInvalidEnvelope for a body without the header, with another
+  // marker, cut short, with a ciphertext that is not whole blocks or shorter than the stated
+  // length.
+  std::string Unwrap(std::string_view body) const;
+
+  // True when body begins with the envelope header (how a server tells enveloped bodies apart).
+  static bool IsEnveloped(std::string_view body);
+
+ private:
+  std::array<std::uint8_t, 32> FKey{};
+};
+
+}  // namespace kavex::platform::remoting

@@ -1,0 +1,227 @@
+// Exact-number JSON reading (a SAX builder over nlohmann's parser) and compact writing.
+#include "platform/remoting/Json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/remoting/RemotingErrors.h"
+
+namespace kavex::platform::remoting {
+
+namespace {
+
+// Binary nodes never come from JSON text, so one with this subtype marks an exact number.
+constexpr std::uint8_t kNumberTextSubtype = 0x4E;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+Json MakeNumberNode(std::string_view text) {
+  return Json::binary(Json::binary_t::container_type(text.begin(), text.end()), kNumberTextSubtype);
+}
+
+bool IsNumberTextNode(const Json& value) {
+  return value.is_binary() && value.get_binary().has_subtype() &&
+         value.get_binary().subtype() == kNumberTextSubtype;
+}
+
+std::string DoubleText(double value) {
+  if (!std::isfinite(value)) {
+    throw EROInvalidMessage("A number that is not finite cannot be written");
+  }
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// Builds the document from nlohmann's SAX events, keeping each float's original text.
+class ExactNumberSax {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  bool null() { return Add(Json(nullptr)) != nullptr; }
+  bool boolean(bool value) { return Add(Json(value)) != nullptr; }
+  bool number_integer(number_integer_t value) { return Add(Json(value)) != nullptr; }
+  bool number_unsigned(number_unsigned_t value) { return Add(Json(value)) != nullptr; }
+  bool number_float(number_float_t /*value*/, const string_t& text) {
+    return Add(MakeNumberNode(text)) != nullptr;
+  }
+  bool string(string_t& value) { return Add(Json(std::move(value))) != nullptr; }
+  bool binary(binary_t& /*value*/) { return false; }
+  bool start_object(std::size_t /*size*/) { return Open(Json::object()); }
+  bool key(string_t& name) {
+    FKey = std::move(name);
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t /*size*/) { return Open(Json::array()); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const nlohmann::detail::exception& error) {
+    FError = error.what();
+    return false;
+  }
+
+  Json& Root() { return FRoot; }
+  const std::string& Error() const { return FError; }
+
+ private:
+  Json* Add(Json value) {
+    if (FOpen.empty()) {
+      FRoot = std::move(value);
+      return &FRoot;
+    }
+    Json& parent = *FOpen.back();
+    if (parent.is_object()) {
+      Json& slot = parent[FKey];
+      slot = std::move(value);
+      return &slot;
+    }
+    parent.push_back(std::move(value));
+    return &parent.back();
+  }
+  bool Open(Json container) {
+    if (FOpen.size() >= kMaxJsonDepth) {
+      FError = "The message is nested too deeply";
+      return false;
+    }
+    FOpen.push_back(Add(std::move(container)));
+    return true;
+  }
+  bool Close() {
+    FOpen.pop_back();
+    return true;
+  }
+
+  Json FRoot;
+  std::vector<Json*> FOpen;
+  std::string FKey;
+  std::string FError;
+};
+
+void Write(const Json& value, std::string& out) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      out += "null";
+      return;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+      out += NumberText(value);
+      return;
+    case Json::value_t::binary:
+      if (!IsNumberTextNode(value)) {
+        throw EROInvalidMessage("Binary data must be written as base64 text");
+      }
+      out.append(value.get_binary().begin(), value.get_binary().end());
+      return;
+    case Json::value_t::string:
+      out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+      return;
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Json& item : value) {
+        if (!first) out += ',';
+        first = false;
+        Write(item, out);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [name, item] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        out += Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += ':';
+        Write(item, out);
+      }
+      out += '}';
+      return;
+    }
+    case Json::value_t::discarded:
+      break;
+  }
+  throw EROInvalidMessage("A discarded JSON value cannot be written");
+}
+
+}  // namespace
+
+bool IsJsonNumberText(std::string_view text) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i > start;
+  };
+  if (i < text.size() && text[i] == '-') ++i;
+  if (i < text.size() && text[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == text.size();
+}
+
+Json NumberNode(std::string_view text) {
+  if (!IsJsonNumberText(text)) {
+    throw EROInvalidMessage("'" + std::string(text) + "' is not a JSON number");
+  }
+  return MakeNumberNode(text);
+}
+
+bool IsNumber(const Json& value) { return value.is_number() || IsNumberTextNode(value); }
+
+std::string NumberText(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::number_integer:
+      return std::to_string(value.get<Json::number_integer_t>());
+    case Json::value_t::number_unsigned:
+      return std::to_string(value.get<Json::number_unsigned_t>());
+    case Json::value_t::number_float:
+      return DoubleText(value.get<double>());
+    default:
+      if (IsNumberTextNode(value)) {
+        return std::string(value.get_binary().begin(), value.get_binary().end());
+      }
+      throw EROInvalidMessage("A number was expected");
+  }
+}
+
+Json ReadJsonText(std::string_view text) {
+  ExactNumberSax sax;
+  const bool ok = Json::sax_parse(text.data(), text.data() + text.size(), &sax);
+  if (!ok) {
+    throw EROInvalidMessage("The message is not valid JSON: " +
+                            (sax.Error().empty() ? std::string("parse failed") : sax.Error()));
+  }
+  return std::move(sax.Root());
+}
+
+std::string WriteJsonText(const Json& value) {
+  std::string out;
+  Write(value, out);
+  return out;
+}
+
+}  // namespace kavex::platform::remoting

@@ -1,0 +1,14 @@
+// The proxy base's call.
+#include "platform/remoting/Proxy.h"
+
+#include <utility>
+
+#include "platform/remoting/Json.h"
+
+namespace kavex::platform::remoting {
+
+Json TROProxy::Call(std::string_view operation, Json params) {
+  return FChannel.Dispatch(FMessage, FServiceName, operation, std::move(params));
+}
+
+}  // namespace kavex::platform::remoting

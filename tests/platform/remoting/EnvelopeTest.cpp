@@ -1,0 +1,154 @@
+// The AES envelope: layout, round trips, agreement with OpenSSL's own CBC, and every refusal.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ExampleFiles.h"
+#include "platform/remoting/Envelope.h"
+#include "platform/remoting/RemotingErrors.h"
+
+namespace kavex::platform::remoting {
+namespace {
+
+constexpr char kPassword[] = "test envelope password \u00e9";
+
+std::uint32_t StatedLength(const std::string& body) {
+  std::uint32_t length = 0;
+  for (int i = 0; i < 4; ++i)
+    length |= std::uint32_t{static_cast<std::uint8_t>(body[9 + i])} << (8 * i);
+  return length;
+}
+
+// AES-256-CBC without padding straight from OpenSSL, independent of the envelope code.
+std::string OpenSslCbcEncrypt(const std::string& plain, const unsigned char* key,
+                              const unsigned char* iv) {
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  std::string out(plain.size(), '\0');
+  int n = 0;
+  EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, iv);
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n,
+                    reinterpret_cast<const unsigned char*>(plain.data()),
+                    static_cast<int>(plain.size()));
+  EVP_CIPHER_CTX_free(ctx);
+  return out;
+}
+
+TEST(EnvelopeTest, WrapsWithHeaderMarkerLengthAndWholeBlocks) {
+  const TROAESEncryptionEnvelope envelope(kPassword);
+  for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 1000u}) {
+    SCOPED_TRACE(size);
+    const std::string message(size, 'm');
+    const std::string body = envelope.Wrap(message);
+    EXPECT_EQ(body.substr(0, 9), std::string("ROENV\x03"
+                                             "AES"));
+    EXPECT_EQ(StatedLength(body), size);
+    EXPECT_EQ(body.size(), 5 + 1 + 3 + 4 + 16 + (size + 15) / 16 * 16);
+    EXPECT_EQ(envelope.Unwrap(body), message);
+  }
+}
+
+TEST(EnvelopeTest, EveryMessageGetsAFreshInitialisationVector) {
+  const TROAESEncryptionEnvelope envelope(kPassword);
+  const std::string first = envelope.Wrap("same message");
+  const std::string second = envelope.Wrap("same message");
+  EXPECT_NE(first.substr(13, 16), second.substr(13, 16));
+  EXPECT_NE(first.substr(29), second.substr(29));
+}
+
+TEST(EnvelopeTest, BothEndsWithTheSamePasswordAgreeAndAnotherPasswordDoesNot) {
+  const std::string message = "{\"version\":\"1.1\"}";
+  const std::string body = TROAESEncryptionEnvelope(kPassword).Wrap(message);
+  EXPECT_EQ(TROAESEncryptionEnvelope(kPassword).Unwrap(body), message);
+  EXPECT_NE(TROAESEncryptionEnvelope("another password").Unwrap(body), message);
+}
+
+TEST(EnvelopeTest, UnwrapsAVectorMadeWithOpenSslCbcAndTheCodePage1252Key) {
+  // "\u20ac" is one byte (0x80) in code page 1252; the key hashes those bytes, not UTF-8.
+  const std::string ansiPassword = "pass\x80word";
+  unsigned char key[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(ansiPassword.data()), ansiPassword.size(), key);
+  unsigned char iv[16];
+  for (int i = 0; i < 16; ++i) iv[i] = static_cast<unsigned char>(0xA0 + i);
+
+  const std::string message = "A message of 37 bytes, not 16-whole.";
+  std::string padded = message;
+  padded.resize(48, '\0');
+  std::string body = std::string(
+      "ROENV\x03"
+      "AES",
+      9);
+  body += std::string("\x24\x00\x00\x00", 4);
+  body += std::string(reinterpret_cast<const char*>(iv), 16);
+  body += OpenSslCbcEncrypt(padded, key, iv);
+
+  ASSERT_EQ(message.size(), 0x24u);
+  EXPECT_EQ(TROAESEncryptionEnvelope("pass\u20acword").Unwrap(body), message);
+}
+
+TEST(EnvelopeTest, UnwrapsTheExampleMadeWithTheOpenSslTool) {
+  const TROAESEncryptionEnvelope envelope("Example \u20acnvelope password");
+  EXPECT_EQ(envelope.Unwrap(remoting_test::ReadExample("request.roenv")),
+            remoting_test::ReadExample("request.json"));
+}
+
+TEST(EnvelopeTest, RefusesMalformedBodiesWithoutInterpretingThem) {
+  const TROAESEncryptionEnvelope envelope(kPassword);
+  const std::string good = envelope.Wrap("twenty bytes of text");  // 2 blocks, length 20
+  const std::string head = good.substr(0, 13);
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"empty body", "", "no ROENV header"},
+      {"plain JSON", "{\"version\":\"1.1\"}", "no ROENV header"},
+      {"header only", "ROENV", "cut short"},
+      {"marker length past the end",
+       std::string("ROENV\x09"
+                   "AES",
+                   9),
+       "cut short"},
+      {"another marker",
+       std::string("ROENV\x03"
+                   "DES",
+                   9) +
+           good.substr(9),
+       "marker is not AES"},
+      {"longer marker",
+       std::string("ROENV\x04"
+                   "AES2",
+                   10) +
+           good.substr(9),
+       "marker is not AES"},
+      {"vector cut short", good.substr(0, 20), "cut short"},
+      {"ciphertext not whole blocks", good.substr(0, good.size() - 1), "whole number of blocks"},
+      {"stated length beyond ciphertext",
+       head.substr(0, 9) + std::string("\x21\x00\x00\x00", 4) + good.substr(13),
+       "beyond its ciphertext"},
+      {"length with no ciphertext",
+       head.substr(0, 9) + std::string("\x01\x00\x00\x00", 4) + good.substr(13, 16),
+       "beyond its ciphertext"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      envelope.Unwrap(c.body);
+      ADD_FAILURE() << "accepted";
+    } catch (const EROInvalidEnvelope& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(EnvelopeTest, AnEmptyPasswordIsRefused) {
+  EXPECT_THROW(TROAESEncryptionEnvelope(""), EROInvalidEnvelope);
+}
+
+}  // namespace
+}  // namespace kavex::platform::remoting
