@@ -1,0 +1,103 @@
+// Loading an add-in library found through the registry and driving its module.
+#include "platform/addinhost/AddinLoader.h"
+
+#include "platform/addinhost/ComExports.h"
+#include "platform/addinhost/ComServer.h"
+#include "platform/outlook/Application.h"
+#include "platform/windows/system/Library.h"
+
+namespace kavex::platform::addinhost {
+
+namespace {
+
+std::string HexCode(HRESULT hr) {
+  static const char* digits = "0123456789abcdef";
+  std::string text = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    text += digits[(static_cast<unsigned>(hr) >> shift) & 0xFu];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<TLoadedAddin> TLoadedAddin::Load(const TRegisteredAddin& addin) {
+  const std::string name = "The add-in " + addin.ProgID;
+  if (addin.ClassID.empty() || addin.LibraryFile.empty()) {
+    throw EAddinLoadError(name + " has no registered class library.");
+  }
+  std::unique_ptr<TLoadedAddin> loaded(new TLoadedAddin());
+  loaded->FRegistration = addin;
+  try {
+    loaded->FLibrary = windows::DynamicLibraryLoader::LoadFile(addin.LibraryFile);
+  } catch (const std::exception& error) {
+    throw EAddinLoadError(name + " could not be loaded: " + error.what());
+  }
+  const auto getClassObject = loaded->FLibrary->GetProc<TDllGetClassObject>(kDllGetClassObject);
+  if (getClassObject == nullptr) {
+    throw EAddinLoadError(name + " has no DllGetClassObject entry point.");
+  }
+  void* classObject = nullptr;
+  const HRESULT hr = getClassObject(addin.ClassID.c_str(), IID_IClassFactory, &classObject);
+  if (!Succeeded(hr) || classObject == nullptr) {
+    throw EAddinLoadError(name + " gave no class object (" + HexCode(hr) + ").");
+  }
+  try {
+    loaded->FObject = static_cast<TComObjectFactory*>(classObject)->CreateInstance();
+  } catch (const std::exception& error) {
+    throw EAddinLoadError(name + " could not be created: " + error.what());
+  }
+  void* extensibility =
+      loaded->FObject ? loaded->FObject->QueryInterface(IID_IDTExtensibility2) : nullptr;
+  if (extensibility == nullptr) {
+    throw EAddinLoadError(name + " is not an Office add-in (no IDTExtensibility2).");
+  }
+  loaded->FExtensibility = static_cast<IDTExtensibility2*>(extensibility);
+  return loaded;
+}
+
+TLoadedAddin::~TLoadedAddin() {
+  if (FConnected) {
+    Disconnect();
+  }
+  FObject.reset();
+  FLibrary.reset();
+}
+
+void TLoadedAddin::Connect(std::shared_ptr<outlook::Application> Application,
+                           ext_ConnectMode ConnectMode) {
+  if (FConnected || FExtensibility == nullptr) return;
+  FExtensibility->OnConnection(std::move(Application), ConnectMode);
+  FConnected = true;
+}
+
+void TLoadedAddin::StartupComplete() {
+  if (FConnected) FExtensibility->OnStartupComplete();
+}
+
+void TLoadedAddin::BeginShutdown() {
+  if (FConnected) FExtensibility->OnBeginShutdown();
+}
+
+void TLoadedAddin::Disconnect(ext_DisconnectMode RemoveMode) {
+  if (!FConnected) return;
+  FConnected = false;
+  FExtensibility->OnDisconnection(RemoveMode);
+}
+
+std::vector<std::unique_ptr<TLoadedAddin>> LoadStartupAddins(
+    windows::IRegistryStore& store,
+    const std::function<void(const TRegisteredAddin&, const std::string& reason)>& onFailure) {
+  std::vector<std::unique_ptr<TLoadedAddin>> loaded;
+  for (const TRegisteredAddin& addin : ListRegisteredAddins(store)) {
+    if (!addin.LoadsAtStartup()) continue;
+    try {
+      loaded.push_back(TLoadedAddin::Load(addin));
+    } catch (const EAddinLoadError& error) {
+      if (onFailure) onFailure(addin, error.what());
+    }
+  }
+  return loaded;
+}
+
+}  // namespace kavex::platform::addinhost

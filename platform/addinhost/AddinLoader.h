@@ -1,0 +1,63 @@
+// The host's side of an add-in: load its library through its class key, create its module and
+// drive it through the extensibility interface, then free and unload it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/addinhost/AddinDiscovery.h"
+#include "platform/addinhost/Extensibility.h"
+
+namespace kavex::platform::windows {
+class ILibrary;
+}
+
+namespace kavex::platform::addinhost {
+
+class TComObject;
+
+// An add-in that could not be loaded: names the add-in and the reason.
+class EAddinLoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TLoadedAddin {
+ public:
+  // Loads the registered library, asks its class object for an instance of the class and the
+  // instance for IDTExtensibility2. Raises EAddinLoadError when any step fails; nothing stays
+  // loaded then.
+  static std::unique_ptr<TLoadedAddin> Load(const TRegisteredAddin& addin);
+  // Disconnects the add-in if still connected, frees its module and unloads the library.
+  ~TLoadedAddin();
+  TLoadedAddin(const TLoadedAddin&) = delete;
+  TLoadedAddin& operator=(const TLoadedAddin&) = delete;
+
+  const TRegisteredAddin& Registration() const { return FRegistration; }
+  bool Connected() const { return FConnected; }
+
+  void Connect(std::shared_ptr<outlook::Application> Application, ext_ConnectMode ConnectMode);
+  void StartupComplete();
+  void BeginShutdown();
+  void Disconnect(ext_DisconnectMode RemoveMode = ext_dm_HostShutdown);
+
+ private:
+  TLoadedAddin() = default;
+
+  TRegisteredAddin FRegistration;
+  std::unique_ptr<windows::ILibrary> FLibrary;
+  std::unique_ptr<TComObject> FObject;  // freed before the library
+  IDTExtensibility2* FExtensibility = nullptr;
+  bool FConnected = false;
+};
+
+// Loads every registered add-in that Outlook loads at start-up (LoadBehavior with bit 2), in the
+// order of discovery. An add-in that fails to load is passed to onFailure and skipped.
+std::vector<std::unique_ptr<TLoadedAddin>> LoadStartupAddins(
+    windows::IRegistryStore& store,
+    const std::function<void(const TRegisteredAddin&, const std::string& reason)>& onFailure);
+
+}  // namespace kavex::platform::addinhost
