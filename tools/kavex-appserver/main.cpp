@@ -1,0 +1,139 @@
+// kavex-appserver: serve, secrets init, settings-code, user, firm.
+#include <CLI/CLI.hpp>
+
+#include <pthread.h>
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include "platform/windows/system/LocaleFormat.h"
+#include "tools/kavex-appserver/HttpServer.h"
+#include "tools/kavex-appserver/Secrets.h"
+#include "tools/kavex-appserver/SettingsCode.h"
+#include "tools/kavex-appserver/Store.h"
+
+namespace {
+
+using namespace kavex::appserver;
+
+// Serves until SIGINT or SIGTERM, then stops the server so the process ends normally.
+int Serve(const TServeOptions& options) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before any thread starts
+
+  TAppHttpServer server(options, ReadSecrets());
+  std::cout << "listening on " << server.BaseURL() << std::endl;
+  std::thread watcher([&] {
+    int signal = 0;
+    sigwait(&signals, &signal);
+    server.Stop();
+  });
+  server.Listen();
+  // Listen may end without a signal (stop from elsewhere); wake the watcher then.
+  pthread_kill(watcher.native_handle(), SIGTERM);
+  watcher.join();
+  return 0;
+}
+
+std::string ReadLine(std::istream& in) {
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Kavex application server stand-in"};
+  app.require_subcommand(1);
+
+  TServeOptions serve;
+  std::string fault;
+  double sessionIdleSeconds = 1800;
+  auto* serveCmd = app.add_subcommand("serve", "Serve /V7JSON on 127.0.0.1");
+  serveCmd->add_option("--port", serve.Port, "port, 0 picks a free one")
+      ->check(CLI::Range(0, 65535));
+  serveCmd->add_option("--db", serve.Database, "SQLite database, created and seeded when new")
+      ->required();
+  serveCmd->add_option("--data-dir", serve.DataDir, "folder of the email journal data");
+  serveCmd->add_option("--tls-cert", serve.CertFile, "PEM certificate: serve HTTPS");
+  serveCmd->add_option("--tls-key", serve.KeyFile, "PEM private key of the certificate");
+  serveCmd->add_option("--session-idle", sessionIdleSeconds, "seconds a session may stay idle")
+      ->check(CLI::NonNegativeNumber);
+  serveCmd->add_option("--api-version", serve.APIVersion, "what GetAPIVersion answers");
+  serveCmd->add_option("--fault", fault,
+                       "delay:MS, http500, garbage, wrong-envelope or drop-sessions");
+
+  auto* secretsCmd = app.add_subcommand("secrets", "The shared secrets in the registry");
+  secretsCmd->require_subcommand(1);
+  auto* secretsInit = secretsCmd->add_subcommand("init", "Generate the missing secrets");
+
+  TEndpointSettings code;
+  bool passwordFromStdin = false;
+  auto* codeCmd = app.add_subcommand("settings-code", "Print an endpoint settings code");
+  codeCmd->add_option("--user", code.User)->required();
+  auto* passwordOption = codeCmd->add_option("--password", code.Password);
+  codeCmd->add_flag("--password-stdin", passwordFromStdin, "read the password from standard input")
+      ->excludes(passwordOption);
+  codeCmd->add_option("--host", code.Host)->required();
+  codeCmd->add_option("--port", code.Port)->required();
+  codeCmd->add_option("--expires", code.Expires, "date and time in the user's locale format")
+      ->required();
+
+  std::filesystem::path userDb;
+  std::string userName, osLogin;
+  bool setPassword = false;
+  auto* userCmd = app.add_subcommand("user", "Set a person's password or OS login name");
+  userCmd->add_option("--db", userDb)->required();
+  userCmd->add_option("--user", userName)->required();
+  userCmd->add_flag("--password-stdin", setPassword, "read the new password from standard input");
+  userCmd->add_option("--os-login", osLogin, "login name for the trusted login");
+
+  std::filesystem::path firmDb;
+  std::string documentManagement;
+  auto* firmCmd = app.add_subcommand("firm", "Change the firm's settings");
+  firmCmd->add_option("--db", firmDb)->required();
+  firmCmd
+      ->add_option("--document-management", documentManagement, "none, worldox, netdocs or other")
+      ->required();
+
+  CLI11_PARSE(app, argc, argv);
+  try {
+    if (*serveCmd) {
+      serve.Fault = ParseFault(fault);
+      serve.SessionIdle =
+          std::chrono::milliseconds(static_cast<long long>(sessionIdleSeconds * 1000));
+      return Serve(serve);
+    }
+    if (*secretsInit) {
+      for (const std::string& name : InitSecrets()) std::cout << "generated " << name << "\n";
+      return 0;
+    }
+    if (*codeCmd) {
+      if (passwordFromStdin) code.Password = ReadLine(std::cin);
+      std::cout << MakeEndpointSettingsCode(code, ReadSecrets().EndpointSettingsKey,
+                                            kavex::platform::windows::GetFormatSettings())
+                << std::endl;
+      return 0;
+    }
+    if (*firmCmd) {
+      TAppServerStore(firmDb).SetDocumentManagement(documentManagement);
+      return 0;
+    }
+    if (*userCmd) {
+      if (!setPassword && osLogin.empty()) throw std::invalid_argument("nothing to change");
+      TAppServerStore store(userDb);
+      if (setPassword) store.SetPassword(userName, ReadLine(std::cin));
+      if (!osLogin.empty()) store.SetOSLogin(userName, osLogin);
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "kavex-appserver: " << e.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}
