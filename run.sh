@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
 
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+
 BUILD_DIR=${KAVEX_BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j2
