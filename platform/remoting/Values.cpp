@@ -120,6 +120,13 @@ void DoubleCodec::Read(const Json& json, double& value, const TROMessageOptions&
   value = parsed;
 }
 
+// The exact decimal text of a number or of a string holding one; never through a double.
+static std::string DecimalText(const Json& json, const char* what) {
+  if (IsNumber(json)) return NumberText(json);
+  if (json.is_string()) return json.get<std::string>();
+  Expected(what, json);
+}
+
 Json CurrencyCodec::Write(const Currency& value, const TROMessageOptions&) {
   return NumberNode(value.ToString());
 }
@@ -129,14 +136,7 @@ void CurrencyCodec::Read(const Json& json, Currency& value, const TROMessageOpti
     value = Currency();
     return;
   }
-  std::string text;
-  if (IsNumber(json)) {
-    text = NumberText(json);
-  } else if (json.is_string()) {
-    text = json.get<std::string>();
-  } else {
-    Expected("A Currency", json);
-  }
+  const std::string text = DecimalText(json, "A Currency");
   if (!Currency::TryParse(text, value)) {
     throw EROInvalidMessage("'" + text + "' is not a valid Currency");
   }
@@ -151,14 +151,7 @@ void DecimalCodec::Read(const Json& json, Decimal& value, const TROMessageOption
     value = Decimal();
     return;
   }
-  std::string text;
-  if (IsNumber(json)) {
-    text = NumberText(json);
-  } else if (json.is_string()) {
-    text = json.get<std::string>();
-  } else {
-    Expected("A Decimal", json);
-  }
+  const std::string text = DecimalText(json, "A Decimal");
   if (!Decimal::TryParse(text, value)) {
     throw EROInvalidMessage("'" + text + "' is not a valid Decimal");
   }

@@ -49,13 +49,13 @@ std::string RandomMarker() {
 constexpr std::string_view kAlphaNum =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-struct SecretSpec {
+struct SecretDefinition {
   const char* Name;
   std::function<std::string()> Make;
 };
 
-const std::vector<SecretSpec>& Specs() {
-  static const std::vector<SecretSpec> specs = {
+const std::vector<SecretDefinition>& Definitions() {
+  static const std::vector<SecretDefinition> definitions = {
       {"EnvelopePassword", [] { return RandomText(32, kAlphaNum); }},
       {"TrustedLoginPassword", [] { return RandomText(14, kAlphaNum); }},
       {"TrustedLoginMarkerBegin", [] { return HexEncode(RandomMarker()); }},
@@ -63,7 +63,7 @@ const std::vector<SecretSpec>& Specs() {
       {"EndpointSettingsKey", [] { return HexEncode(RandomBytes(32)); }},
       {"StoredPasswordKey", [] { return HexEncode(RandomBytes(12)); }},
   };
-  return specs;
+  return definitions;
 }
 
 std::string ReadRequired(TRegistry& reg, const char* name) {
@@ -132,10 +132,10 @@ std::vector<std::string> InitSecrets() {
   if (!reg.OpenKey(kSecurityKey, true))
     throw ESecretMissing(std::string("cannot create HKEY_LOCAL_MACHINE") + kSecurityKey);
   std::vector<std::string> written;
-  for (const SecretSpec& spec : Specs()) {
-    if (!reg.ReadString(spec.Name).empty()) continue;
-    reg.WriteString(spec.Name, spec.Make());
-    written.emplace_back(spec.Name);
+  for (const SecretDefinition& secret : Definitions()) {
+    if (!reg.ReadString(secret.Name).empty()) continue;
+    reg.WriteString(secret.Name, secret.Make());
+    written.emplace_back(secret.Name);
   }
   return written;
 }
