@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "src/shared/DateTime.h"
+#include "src/shared/SharedTypes.h"
 
 namespace kavex {
-
-// How a timer's time is filed; kept on the timer but not used by the add-in.
-enum TFileTimerType : std::uint8_t { ftFee, ftJournal, ftNone };
 
 // Where the timers read the current UTC time; tests hand in a clock they move by hand.
 class ITimerClock {

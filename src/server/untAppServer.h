@@ -1,0 +1,154 @@
+// TAppServer: the add-in's one facade to the practice-management application server.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "src/server/contract/AppServerLibrary_Intf.h"
+#include "src/server/contract/intConnectionInfo.h"
+#include "src/server/untSysMatterCache.h"
+#include "src/shared/SharedTypes.h"
+
+namespace kavex {
+
+namespace platform::remoting {
+class TROJSONMessage;
+class TROHTTPChannel;
+class TROTransportChannel;
+class EROServerException;
+}  // namespace platform::remoting
+
+class ICaseInfoShowable;
+class IContactInfoShowable;
+class ICasesLoadable;
+class IPhaseTaskLoadable;
+class IJournalInializable;
+class IJournalSavable;
+class IFeeInializable;
+class IFeeSavable;
+class IFeeCalculable;
+
+// Where the server is and whether it answers over HTTP or HTTPS. The probe results are kept for
+// the process's life.
+class TEndPointHelper {
+ public:
+  static std::string EndPointHost;
+  static std::string EndPointPort;
+  static bool HttpAvailable;
+  static bool HttpsAvailable;
+
+  // Host, then ":" and the port unless the port is empty, "80" or "443".
+  static std::string GetEndPointInfo();
+  static void TryHTTP();
+  static void TryHTTPS();
+  // The base URL chosen for host and port ("http://..." or "https://..."); empty when neither
+  // scheme answers.
+  static std::string SelectBaseURL(const std::string& pHost, const std::string& pPort);
+  // Forgets the probe results (tests only; the add-in never resets them).
+  static void ResetForTesting();
+};
+
+class TAppServer {
+ public:
+  // Makes the login log and the case cache and loads the settings; does not connect.
+  TAppServer();
+  virtual ~TAppServer();
+  TAppServer(const TAppServer&) = delete;
+  TAppServer& operator=(const TAppServer&) = delete;
+
+  // ---- Connection settings (registry \Software\Kavex\KavexOffice)
+  void LoadConnectionInfo();
+  void ConnectionInfoInit(IConnectionInfoEditable& pItem);
+  void ConnectionInfoSave(IConnectionInfoEditable& pItem);
+  // The server's database name; empty when no endpoint answered. Server errors reach the caller.
+  std::string ConnectionInfoTest(IConnectionInfoEditable& pItem);
+  const RConnectionInfo& ConnectionInfo() const { return FConnectionInfo; }
+
+  // ---- Session and login
+  bool Connect(bool ReEnable);
+  bool Login();
+  bool HasBeenAuthenticated() const;
+  bool IsPersonPM() const;
+  bool IsPersonTimekeeper() const;
+  bool PersonHasRights();
+  TDocumentManagementType WhatDMisFirmUsing();
+  bool ShouldEmailTaskPaneShow();
+  bool ShouldApptTaskPaneShow();
+  bool ShouldTaskTaskPaneShow();
+  std::string CaseLabel();
+  std::string CasesLabel();
+  std::string PersonID();
+  std::string FirmGuid() const;
+  static constexpr std::uint32_t Colors_StaticLabel() { return 0xF0F0F0; }
+  static constexpr std::uint32_t Colors_Panel() { return 0xFCFAF8; }
+  // A system notification; when none can be shown, msgUpdateDataView with Text to mgpAll.
+  static void ShowNotification(const std::string& Title, const std::string& Text);
+
+  bool IsDisabled() const { return FIsDisabled; }
+  void SetIsDisabled(bool pValue) { FIsDisabled = pValue; }
+  std::int32_t HostVersion() const { return FHostVersion; }
+  void SetHostVersion(std::int32_t pValue) { FHostVersion = pValue; }
+  const std::vector<std::string>& InternalLog() const { return FLoginLog; }
+  const std::string& GlobalState() const { return FGlobalState; }
+  void SetGlobalState(const std::string& pValue) { FGlobalState = pValue; }
+  // The login info of the last successful login; null when not logged in.
+  const DTLoginInfo* LoginInfo() const { return FLoginInfo ? &*FLoginInfo : nullptr; }
+
+  // ---- Cases and tasks
+  void CaseShowInfo(ICaseInfoShowable& pShowable);
+  void ContactShowInfo(IContactInfoShowable& pShowable);
+  void CaseListReload(ICasesLoadable& pLoadable);
+  void TaskListReload(IPhaseTaskLoadable& pLoadable);
+  void ValidateClientCaseCode(const std::string& pClientCode, const std::string& pCaseCode,
+                              std::int32_t& pClientOID, std::int32_t& pCaseOID);
+  TCachedCaseList& CaseCache() { return *FCaseCache; }
+
+  // ---- Journals and fees
+  void JournalInit(IJournalInializable& pItem);
+  std::int32_t JournalSave(IJournalSavable& pItem);
+  void JournalUpdateData(std::int32_t pOID, const std::string& pData);
+  void FeeInit(IFeeInializable& pItem);
+  void FeeCalc(IFeeCalculable& pItem);
+  std::int32_t FeeSave(IFeeSavable& pItem);
+  TFileTimerType HowToFileNewEmail();
+  std::string GetWDEmailDataState();
+
+ protected:
+  // The proxies of the logged-in client; null before the first Connect finds an endpoint.
+  ILoginService* LoginService = nullptr;
+  ICoreService* CoreService = nullptr;
+
+ private:
+  // Builds message, envelope, channel and proxies for BaseURL, replacing any earlier client.
+  void BuildClient(const std::string& BaseURL);
+  bool TryLogin();
+  void AddLog(const std::string& pLine);
+  void OnServerException(const platform::remoting::EROServerException& E);
+  void OnLoginNeeded(platform::remoting::TROTransportChannel& Channel,
+                     const platform::remoting::EROServerException& E, bool& Retry);
+  void LoadJournalActions();
+  std::int32_t SaveFeeWithRetry(DTFee& Fee, const DTFee& OriginalFee);
+
+  std::unique_ptr<ILoginService> FLoginServiceProxy;
+  std::unique_ptr<ICoreService> FCoreServiceProxy;
+  std::unique_ptr<platform::remoting::TROJSONMessage> FROMessage;
+  std::unique_ptr<platform::remoting::TROHTTPChannel> rChannel;
+  std::optional<DTLoginInfo> FLoginInfo;
+  RConnectionInfo FConnectionInfo;
+  DTCaseList FMyCases, FRecentCases, FSearchCases;
+  std::string FLastCaseSearchString;
+  DTGenericCodeList FActionsEmail, FActionsDoc;
+  bool FJournalActionsLoaded = false;
+  std::optional<DTSystemSettings> FDTSystemSettings;
+  bool FIsDisabled = false;
+  std::unique_ptr<TCachedCaseList> FCaseCache;
+  std::optional<DTWorldoxProfile> FDTWorldoxProfile;
+  std::int32_t FHostVersion = 0;
+  std::vector<std::string> FLoginLog;
+  std::string FGlobalState;
+};
+
+}  // namespace kavex
