@@ -47,6 +47,9 @@ class TEndPointHelper {
   // The base URL chosen for host and port ("http://..." or "https://..."); empty when neither
   // scheme answers.
   static std::string SelectBaseURL(const std::string& pHost, const std::string& pPort);
+  // The CA-file setting (HKCU\Software\Kavex\KavexOffice, value CAFile): a PEM file the probe
+  // and the client channel trust instead of the system store; empty (the default) keeps the store.
+  static std::string CAFile();
   // Forgets the probe results (tests only; the add-in never resets them).
   static void ResetForTesting();
 };

@@ -1,4 +1,4 @@
-// Reading and first-time generation of the Security key's values.
+// First-time generation of the Security key's values (reading is the add-in's reader).
 #include "tools/kavex-appserver/Secrets.h"
 
 #include <openssl/rand.h>
@@ -66,65 +66,7 @@ const std::vector<SecretDefinition>& Definitions() {
   return definitions;
 }
 
-std::string ReadRequired(TRegistry& reg, const char* name) {
-  const std::string value = reg.ReadString(name);
-  if (value.empty())
-    throw ESecretMissing(std::string("secret '") + name + "' is missing under HKEY_LOCAL_MACHINE" +
-                         kSecurityKey + " (run 'kavex-appserver secrets init')");
-  return value;
-}
-
-std::string ReadHex(TRegistry& reg, const char* name, std::size_t bytes) {
-  const std::string value = HexDecode(ReadRequired(reg, name));
-  if (value.size() != bytes)
-    throw ESecretMissing(std::string("secret '") + name + "' must be " + std::to_string(bytes * 2) +
-                         " hex digits");
-  return value;
-}
-
 }  // namespace
-
-std::string HexEncode(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
-}
-
-std::string HexDecode(const std::string& text) {
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  if (text.size() % 2 != 0) throw ESecretMissing("hex text of odd length");
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int hi = nibble(text[i]), lo = nibble(text[i + 1]);
-    if (hi < 0 || lo < 0) throw ESecretMissing("text is not hex digits");
-    bytes += static_cast<char>(hi * 16 + lo);
-  }
-  return bytes;
-}
-
-TAppServerSecrets ReadSecrets() {
-  TRegistry reg;
-  reg.SetRootKey(RegistryRoot::LocalMachine);
-  if (!reg.OpenKeyReadOnly(kSecurityKey))
-    throw ESecretMissing(std::string("the key HKEY_LOCAL_MACHINE") + kSecurityKey +
-                         " is missing (run 'kavex-appserver secrets init')");
-  TAppServerSecrets secrets;
-  secrets.EnvelopePassword = ReadRequired(reg, "EnvelopePassword");
-  secrets.TrustedLoginPassword = ReadRequired(reg, "TrustedLoginPassword");
-  secrets.TrustedLoginMarkerBegin = ReadHex(reg, "TrustedLoginMarkerBegin", 2);
-  secrets.TrustedLoginMarkerEnd = ReadHex(reg, "TrustedLoginMarkerEnd", 2);
-  secrets.EndpointSettingsKey = ReadHex(reg, "EndpointSettingsKey", 32);
-  return secrets;
-}
 
 std::vector<std::string> InitSecrets() {
   TRegistry reg;
