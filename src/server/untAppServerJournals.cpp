@@ -169,7 +169,7 @@ void TAppServer::JournalUpdateData(std::int32_t pOID, const std::string& pData) 
 
 void TAppServer::FeeInit(IFeeInializable& pItem) {
   if (!Connect(false)) return;
-  const DTLoginInfo& login = *FLoginInfo;
+  const DTLoginInfo login = *FLoginInfo;  // a copy: a re-login during a call replaces it
   DTCase theCase;
   const std::int32_t caseOID = pItem.GetCaseOID();
   if (caseOID >= 1) {
@@ -211,7 +211,7 @@ void TAppServer::FeeCalc(IFeeCalculable& pItem) {
 
 std::int32_t TAppServer::FeeSave(IFeeSavable& pItem) {
   if (!Connect(false)) return 0;
-  const DTLoginInfo& login = *FLoginInfo;
+  const DTLoginInfo login = *FLoginInfo;  // a copy: a re-login during a call replaces it
   DTFee fee;
   const DTFee original;
   fee.Date = pItem.GetFeeDate();

@@ -1,9 +1,5 @@
 // TEndPointHelper: the process-wide probe of whether the server answers over HTTP or HTTPS.
-#include <curl/curl.h>
-
-#include <memory>
-#include <mutex>
-
+#include "platform/remoting/HttpProbe.h"
 #include "platform/windows/registry/Registry.h"
 #include "src/server/untAppServer.h"
 
@@ -28,40 +24,15 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-void EnsureCurlInitialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
-
-// One GET of url without a path; true when the final answer (after redirects) is status 200.
-// Certificates are verified (chain, host name, dates) against the system store or the CA file.
+// True when the final answer, after redirects, is status 200. Certificates are verified (chain,
+// host name, dates) against the system store or the CA file.
 bool Probe(const std::string& url) {
-  EnsureCurlInitialised();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) return false;
-  CURL* h = curl.get();
-  const std::string caFile = TEndPointHelper::CAFile();
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-  // libcurl has no separate response time-out: the whole exchange gets connect + response time.
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kConnectTimeoutMs + kResponseTimeoutMs);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &DiscardBody);
-  if (curl_easy_perform(h) != CURLE_OK) return false;
-  long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  return status == 200;
+  platform::remoting::THttpProbeOptions options;
+  options.ConnectTimeoutMs = kConnectTimeoutMs;
+  options.ResponseTimeoutMs = kResponseTimeoutMs;
+  options.UserAgent = kUserAgent;
+  options.CAFile = TEndPointHelper::CAFile();
+  return platform::remoting::ProbeHttpStatus(url, options) == 200;
 }
 
 }  // namespace

@@ -1,0 +1,538 @@
+// TAddInModule: start-up stages, finalisation, events, ribbon, tick and bus.
+// The logging kit first: Qt's "emit" keyword would otherwise rename one of its members.
+#include "platform/logkit/LogKit.h"
+
+// The module's own header.
+#include "src/addin/KavexPlenwiseOutlookAddin_IMPL.h"
+
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "platform/addinhost/qt/HostedUI.h"
+#include "platform/addinhost/qt/OlFormsManager.h"
+#include "platform/outlook/Application.h"
+#include "platform/outlook/Inspector.h"
+#include "platform/outlook/OutlookEnums.h"
+#include "platform/outlook/OutlookItem.h"
+#include "platform/ui/PromptService.h"
+#include "platform/windows/desktop/Messages.h"
+#include "platform/windows/desktop/Timers.h"
+#include "platform/windows/registry/Registry.h"
+#include "platform/windows/system/Guid.h"
+#include "platform/windows/system/LocaleFormat.h"
+#include "src/addin/AddinIdentity.h"
+#include "src/addin/untAddinHooks.h"
+#include "src/addin/untBuildTime.h"
+#include "src/addin/untDOTimer.h"
+#include "src/addin/untDesktopPump.h"
+#include "src/addin/untWindowTimer.h"
+#include "src/diagnostics/untLogger.h"
+#include "src/emailmanager/untSYSExtAppCommunicator.h"
+#include "src/itemdata/untSysOfficePropertyAccess.h"
+#include "src/server/untAppServer.h"
+#include "src/server/untSysMatterCache.h"
+#include "src/shared/DateTimeFormat.h"
+#include "src/worldox/untSysWDSeeding.h"
+
+namespace kavex {
+
+std::int32_t CodeLevel = kDefaultCodeLevel;
+
+namespace {
+
+namespace addinhost = platform::addinhost;
+namespace outlook = platform::outlook;
+namespace windows = platform::windows;
+
+TAddInModule*& Running() {
+  static TAddInModule* running = nullptr;
+  return running;
+}
+
+constexpr const char* kKavexOfficeKey = "\\Software\\Kavex\\KavexOffice";
+constexpr const char* kTraceOnCommand = "/TRACEON|";
+constexpr int kTickInterval = 1000;
+
+const std::string kBannerLine(32, '*');
+const std::string kAddinSeparator(21, '*');
+const std::string kAddinListEnd(40, '-');
+
+std::string BoolText(bool value) { return value ? "True" : "False"; }
+
+// An absent value reads as its type's empty value.
+std::string ReadStringOrEmpty(windows::TRegistry& reg, std::string_view name) {
+  return reg.ValueExists(name) ? reg.ReadString(name) : std::string();
+}
+std::int32_t ReadIntegerOrZero(windows::TRegistry& reg, std::string_view name) {
+  return reg.ValueExists(name) ? reg.ReadInteger(name) : 0;
+}
+bool ReadBoolOrFalse(windows::TRegistry& reg, std::string_view name) {
+  return reg.ValueExists(name) && reg.ReadBool(name);
+}
+
+bool SameGuid(std::string_view a, std::string_view b) {
+  const auto left = windows::TryStringToGUID(a);
+  const auto right = windows::TryStringToGUID(b);
+  return left && right && *left == *right;
+}
+
+}  // namespace
+
+TAddInModule* RunningModule() { return Running(); }
+
+// What the host's windows reach through QueryInterface.
+class TAddInModule::THostedUI final : public addinhost::IadxHostedUI {
+ public:
+  explicit THostedUI(TAddInModule& aModule) : FModule(aModule) {}
+  TadxCOMAddInModule& HostedModule() override { return FModule; }
+  std::vector<addinhost::TadxRibbonTab*> RibbonTabs() override { return {&FModule.FRibbonTab}; }
+  void SetInspectorContainer(addinhost::TadxInspectorContainer Container) override {
+    FModule.adxOlFormsManager->SetInspectorContainer(std::move(Container));
+  }
+
+ private:
+  TAddInModule& FModule;
+};
+
+TAddInModule::TAddInModule() : TAddInModule(platform::logkit::CodeSiteManager()) {}
+
+TAddInModule::TAddInModule(platform::logkit::Manager& aKit)
+    : FKit(aKit),
+      adxOutlookAppEvents1(*this),
+      FRibbonTab(kRibbonTabKavexID, "KAVEX",
+                 addinhost::msrOutlookExplorer | addinhost::msrOutlookExplorer2010),
+      adxOlFormsManager(std::make_unique<addinhost::TadxOlFormsManager>(*this)),
+      FHostedUI(std::make_unique<THostedUI>(*this)) {
+  AddInName = kAddInName;
+  SupportedApps = addinhost::ohaOutlook;
+  OnAddInInitialize = [this](TadxCOMAddInModule& Sender) {
+    StartDesktopPump();
+    // The forms manager watches for inspectors from the connection on, whatever the level.
+    if (!FTaskPanesAdded) AddTaskPanes();
+    FTaskPanesAdded = true;
+    adxOlFormsManager->Initialize();
+    adxCOMAddInModuleAddInInitialize(Sender);
+  };
+  OnAddInStartupComplete = [this](TadxCOMAddInModule& Sender) {
+    adxCOMAddInModuleAddInStartupComplete(Sender);
+  };
+  OnAddInFinalize = [this](TadxCOMAddInModule& Sender) {
+    adxOlFormsManager->Finalize();
+    adxCOMAddInModuleAddInFinalize(Sender);
+    FDesktopPump.reset();
+  };
+  adxOutlookAppEvents1.OnItemSend =
+      [this](TadxOutlookAppEvents& Sender, std::shared_ptr<outlook::OutlookItem> Item,
+             bool& Cancel) { adxOutlookAppEvents1ItemSend(Sender, std::move(Item), Cancel); };
+  adxOutlookAppEvents1.OnNewInspector = [this](TadxOutlookAppEvents& Sender,
+                                               std::shared_ptr<outlook::Inspector> Inspector) {
+    adxOutlookAppEvents1NewInspector(Sender, std::move(Inspector));
+  };
+  adxOutlookAppEvents1.OnInspectorActivate = [this](TadxOutlookAppEvents& Sender) {
+    adxOutlookAppEvents1InspectorActivate(Sender);
+  };
+  BuildRibbon();
+}
+
+TAddInModule::~TAddInModule() {
+  if (FLog) TOfficePropertyAccess::SetLogger(nullptr);
+  if (Running() == this) {
+    Running() = nullptr;
+    SetRunningAddinModule(nullptr);
+  }
+}
+
+void* TAddInModule::QueryInterface(std::string_view interfaceID) {
+  if (SameGuid(interfaceID, addinhost::kHostedUIInterfaceID)) {
+    return static_cast<addinhost::IadxHostedUI*>(FHostedUI.get());
+  }
+  return TadxCOMAddInModule::QueryInterface(interfaceID);
+}
+
+void TAddInModule::BuildRibbon() {
+  addinhost::TadxRibbonGroup& group = FRibbonTab.AddGroup(kRibbonGroupKavexID, "Kavex");
+  addinhost::TadxRibbonControl& settings = group.AddButton(kRibbonSettingsID, "Settings");
+  settings.Image = ":/kavex/addin/settings.png";
+  settings.OnClick = [this](addinhost::TadxRibbonControl& Sender,
+                            const addinhost::IRibbonControl& Control) {
+    RibbonTabKavexControls0Controls0Click(Sender, Control);
+  };
+  group.AddSeparator(kRibbonSeparatorID);
+  addinhost::TadxRibbonControl& newFee = group.AddButton(kRibbonNewFeeID, "New Fee Entry");
+  newFee.ScreenTip = "Create a new fee.";
+  newFee.Image = ":/kavex/addin/newfee.png";
+  newFee.OnClick = [this](addinhost::TadxRibbonControl& Sender,
+                          const addinhost::IRibbonControl& Control) {
+    RibbonTabKavexControls0Controls2Click(Sender, Control);
+  };
+  FRibbonTab.Validate();
+}
+
+void TAddInModule::AddTaskPanes() {
+  // Design-time items of the forms manager; a kind whose pane class is not registered gets none.
+  struct TItem {
+    TTaskPaneKind Kind;
+    unsigned ItemTypes;
+    unsigned Modes;
+  };
+  static constexpr TItem kItems[] = {
+      {TTaskPaneKind::Appointment, addinhost::insAppointment,
+       addinhost::imCompose | addinhost::imRead},
+      {TTaskPaneKind::Task, addinhost::insTask, addinhost::imCompose | addinhost::imRead},
+      {TTaskPaneKind::EmailCompose, addinhost::insMail, addinhost::imCompose},
+      {TTaskPaneKind::EmailRead, addinhost::insMail, addinhost::imRead},
+  };
+  for (const TItem& item : kItems) {
+    TTaskPaneClass formClass = TaskPaneClass(item.Kind);
+    if (!formClass) continue;
+    adxOlFormsManager->AddItem(item.ItemTypes, item.Modes, std::move(formClass)).InspectorLayout =
+        addinhost::ilTopSubpane;
+  }
+}
+
+void TAddInModule::StartDesktopPump() {
+  if (FDesktopPump) return;
+  try {
+    FDesktopPump = std::make_unique<TDesktopPump>([this] { PumpDesktopMessages(); });
+  } catch (const std::exception& error) {
+    // Without a desktop the add-in's windows get no messages; the rest still works.
+    FKit.CodeSite().Send(std::string("Desktop messages not pumped: ") + error.what());
+  }
+}
+
+void TAddInModule::PumpDesktopMessages() {
+  windows::MSG msg{};
+  while (windows::PeekMessage(&msg, 0, 0, 0, windows::PM_REMOVE)) {
+    if (msg.message == windows::WM_QUIT) {
+      // The host's loop decides when to end; the request stays for the add-in's own loops.
+      windows::PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    Dispatch([&] {
+      windows::TranslateMessage(&msg);
+      windows::DispatchMessage(&msg);
+    });
+  }
+}
+
+// ---- Start-up
+
+void TAddInModule::adxCOMAddInModuleAddInInitialize(TadxCOMAddInModule& Sender) {
+  // 1.
+  CodeLevel = kDefaultCodeLevel;
+  Running() = this;
+  SetRunningAddinModule(this);
+  WorldoxUseCom = true;
+  FKit.SetEnabled(false);
+  // 2.
+  FLog = std::make_unique<TLogger>(FKit);
+  FLog->SetPrefix("OA-");
+  FLog->En("adxCOMAddInModuleAddInInitialize");
+  TOfficePropertyAccess::SetLogger(FLog.get());
+  // 3. and 4.
+  LogBanner();
+  ReadRegistrySettings();
+  // 5.
+  try {
+    ReportInstalledAddIns();
+  } catch (...) {
+    // The report is information only.
+  }
+  // 6.
+  FTimerObjList = std::make_unique<TTimerObjList>();
+  // 7.
+  for (int stage = 1; stage <= 8; ++stage) RunStage(stage);
+  // The sent-email queue is created here, whatever the level, once its unit is part of the add-in.
+  for (int stage = 9; stage <= 10; ++stage) RunStage(stage);
+  // 8.
+  FLog->Ex("adxCOMAddInModuleAddInInitialize");
+}
+
+void TAddInModule::LogBanner() {
+  FLog->Log(kBannerLine);
+  FLog->Log("adxCOMAddInModuleAddInInitialize");
+  FLog->Log(FormatDateTime(kStartupBannerFormat, Now(), windows::GetFormatSettings()));
+  FLog->Log("Build Time: " + BuildTimeResource());
+  FLog->Log("Host Major Verson: " + std::to_string(HostMajorVersion()));
+  FLog->Log("Host Verson: " + HostVersion());
+  FLog->Log(std::string("RegisterForAllUsers: ") + (RegisterForAllUsers ? "1" : "0"));
+  FLog->Log("ADX Version: " + AddinPackVersion());
+  FLog->Log(kBannerLine);
+}
+
+void TAddInModule::ReadRegistrySettings() {
+  windows::TRegistry reg;
+  reg.SetRootKey(windows::RegistryRoot::CurrentUser);
+  bool opened = false;
+  try {
+    opened = reg.OpenKey(kKavexOfficeKey, true);
+  } catch (const std::exception&) {
+    opened = false;  // a key that cannot be opened leaves the defaults
+  }
+  if (!opened) return;
+  // 4.1: build stamp, command text and file tracing never stop the start-up.
+  try {
+    reg.WriteString("BuildTimeStamp", BuildTimeResource());
+    if (reg.ValueExists("Special")) FRegCommand = reg.ReadString("Special");
+    const std::size_t at = FRegCommand.find(kTraceOnCommand);
+    if (at != std::string::npos) {
+      const std::string rest = FRegCommand.substr(at + std::string_view(kTraceOnCommand).size());
+      StartSpecialTrace(rest.substr(0, rest.find(';')));
+    }
+  } catch (...) {
+    // Swallowed: start-up goes on without them.
+  }
+  // 4.2
+  if (reg.ValueExists("CodeLevel")) CodeLevel = reg.ReadInteger("CodeLevel");
+  FLog->Log("**CodeLevel = " + std::to_string(CodeLevel));
+  // 4.3
+  FLog->Log("ServerIP = " + ReadStringOrEmpty(reg, "ServerIP"));
+  FLog->Log("ServerPort = " + std::to_string(ReadIntegerOrZero(reg, "ServerPort")));
+  FLog->Log("KavexUser = " + ReadStringOrEmpty(reg, "KavexUser"));
+  FLog->Log("AddInBitness = " + ReadStringOrEmpty(reg, "AddInBitness"));
+  FLog->Log("UseHttps = " + BoolText(ReadBoolOrFalse(reg, "UseHttps")));
+  FLog->Log("UseOSID = " + BoolText(ReadBoolOrFalse(reg, "UseOSID")));
+  FLog->Log("WantFees = " + BoolText(ReadBoolOrFalse(reg, "WantFees")));
+  // 4.4
+  reg.CloseKey();
+}
+
+void TAddInModule::StartSpecialTrace(const std::string& TraceFile) {
+  FKit.SetEnabled(true);
+  const std::filesystem::path path(TraceFile);
+  platform::logkit::LogFileOptions options;
+  options.Active = true;
+  options.FilePath = path.parent_path().string();
+  options.FileName = path.filename().string();
+  auto destination = std::make_shared<platform::logkit::Destination>();
+  destination->SetLogFile(options);
+  destination->SetViewerActive(true);
+  platform::logkit::Logger& codeSite = FKit.CodeSite();
+  codeSite.SetDestination(destination);
+  FKit.ConnectUsingTcp();
+  codeSite.Send("--- Outlook Plenwise Add-in Initialized --- ");
+  codeSite.Send("--- Build Time is " + BuildTimeResource() + " --- ");
+}
+
+void TAddInModule::ReportInstalledAddIns() {
+  platform::logkit::Logger& codeSite = FKit.CodeSite();
+  codeSite.EnterMethod("ReportInstalledAddIns");
+  const std::shared_ptr<outlook::Application>& app = HostApplication();
+  if (!app) throw std::logic_error("the add-in is not connected to Outlook");
+  const std::shared_ptr<outlook::COMAddIns> addins = app->COMAddIns();
+  const int count = addins->Count();
+  codeSite.Send("------------Addins installed------------");
+  for (int index = 1; index <= count; ++index) {
+    codeSite.Send(kAddinSeparator);
+    const std::shared_ptr<outlook::COMAddIn> addin = addins->Item(index);
+    const std::string description = addin->Description();
+    const bool connect = addin->Connect();
+    const std::string progID = addin->ProgID();
+    codeSite.Send("Outlook COM Add-In found, Description = " + description);
+    codeSite.Send(connect ? "Connect = True" : "**Connect = False**");
+    codeSite.Send("ProgID = " + progID);
+  }
+  codeSite.Send(kAddinListEnd);
+  codeSite.ExitMethod("ReportInstalledAddIns");
+}
+
+void TAddInModule::RunStage(int Stage) {
+  if (CodeLevel <= Stage) return;
+  const std::string name = "CodeLevel > " + std::to_string(Stage);
+  FLog->En(name);
+  const TAddinSharedObjects shared{FAppServer.get(), FPropAccess.get(), FTimerObjList.get(),
+                                   FLog.get()};
+  switch (Stage) {
+    case 1:
+      FAppServer = std::make_unique<TAppServer>();
+      FPropAccess = std::make_unique<TOfficePropertyAccess>();
+      RunClassWiring(Stage, {FAppServer.get(), FPropAccess.get(), FTimerObjList.get(), FLog.get()});
+      break;
+    case 2:
+    case 3:
+    case 4:
+      RunClassWiring(Stage, shared);
+      break;
+    case 5:
+      FKavexCommunicator = std::make_unique<TSYSOutlookZelkCommunicator>(windows::GetTimerClock());
+      break;
+    case 6: {
+      auto timer = std::make_unique<TWindowTimer>();
+      timer->SetInterval(kTickInterval);
+      // Through the module, so an error of the tick reaches the host's handler.
+      timer->OnTimer = [this] { Dispatch([this] { OnTickTimer(); }); };
+      timer->SetEnabled(true);
+      FTickTimer = std::move(timer);
+      break;
+    }
+    case 9: {
+      auto transceiver = std::make_unique<TorMsgTransceiver>(nullptr);
+      transceiver->SetGroup(mgpApplicationUI);
+      transceiver->SetOnReceiveMessage(
+          [this](TorMsgGroup Group, TorMessage Msg, TorSender Sender, const TorVariant& Data) {
+            MsgTransceiverReceiveMessage(Group, Msg, Sender, Data);
+          });
+      FMsgTransceiver = std::move(transceiver);
+      break;
+    }
+    default:
+      // 7 (email controller), 8 (message window) and 10 (Sent Items hook) build the objects of
+      // their units once those are part of the add-in.
+      break;
+  }
+  FLog->Ex(name);
+}
+
+void TAddInModule::adxCOMAddInModuleAddInStartupComplete(TadxCOMAddInModule& Sender) {
+  if (!FLog) return;
+  FLog->En("adxCOMAddInModuleAddInStartupComplete");
+  FLog->Ex("adxCOMAddInModuleAddInStartupComplete");
+}
+
+// ---- Finalisation
+
+void TAddInModule::adxCOMAddInModuleAddInFinalize(TadxCOMAddInModule& Sender) {
+  if (FLog) FLog->En("adxCOMAddInModuleAddInFinalize");
+  FKavexCommunicator.reset();
+  FTickTimer.reset();
+  FTimerObjList.reset();
+  FPropAccess.reset();
+  FMsgTransceiver.reset();
+  // The field is empty before the facade goes, so nothing reaches it while it is freed.
+  std::unique_ptr<TAppServer> appServer = std::move(FAppServer);
+  appServer.reset();
+  if (FLog) FLog->Log("Before Log Dispose.");
+  TOfficePropertyAccess::SetLogger(nullptr);
+  FLog.reset();
+  Running() = nullptr;
+  SetRunningAddinModule(nullptr);
+}
+
+// ---- Outlook events
+
+void TAddInModule::adxOutlookAppEvents1ItemSend(TadxOutlookAppEvents& Sender,
+                                                std::shared_ptr<outlook::OutlookItem> Item,
+                                                bool& Cancel) {
+  if (!FLog) return;
+  FLog->En("adxOutlookAppEvents1ItemSend");
+  // Filing the sent mail needs the timer list, the facade and the email controller.
+  FLog->Ex("adxOutlookAppEvents1ItemSend");
+}
+
+void TAddInModule::adxOutlookAppEvents1NewInspector(TadxOutlookAppEvents& Sender,
+                                                    std::shared_ptr<outlook::Inspector> Inspector) {
+  if (!FLog) return;
+  FLog->En("adxOutlookAppEvents1NewInspector");
+  const std::shared_ptr<outlook::OutlookItem> item = Inspector ? Inspector->CurrentItem() : nullptr;
+  if (!item || item->Class() != outlook::olMail) {
+    FLog->Log("**** Item is not an Email ****");
+  } else {
+    const std::string subject = item->Subject();
+    FLog->Log(subject.empty() ? "**** Possible New Email ****" : "**** Subject=" + subject);
+  }
+  FLog->Ex("adxOutlookAppEvents1NewInspector");
+}
+
+void TAddInModule::adxOutlookAppEvents1InspectorActivate(TadxOutlookAppEvents& Sender) {
+  if (!FLog) return;
+  FLog->En("adxOutlookAppEvents1InspectorActivate");
+  FLog->Ex("adxOutlookAppEvents1InspectorActivate");
+}
+
+// ---- Ribbon
+
+void TAddInModule::RibbonTabKavexControls0Controls0Click(
+    addinhost::TadxRibbonControl& Sender, const addinhost::IRibbonControl& RibbonControl) {
+  if (!FLog) return;
+  FLog->En("RibbonTabKavexControls0Controls0Click");
+  // The Settings dialog class works with the facade it was given at stage 1.
+  const auto& editSettings = AddinDialogHooks().EditConnectionSettings;
+  if (FAppServer && editSettings) {
+    editSettings();
+  } else if (FAppServer) {
+    FLog->Log("Settings dialog not available");
+  }
+  FLog->Ex("RibbonTabKavexControls0Controls0Click");
+}
+
+void TAddInModule::RibbonTabKavexControls0Controls2Click(
+    addinhost::TadxRibbonControl& Sender, const addinhost::IRibbonControl& RibbonControl) {
+  if (!FLog || !FAppServer) return;
+  FLog->En("RibbonTabKavexControls0Controls2Click");
+  FAppServer->Connect(false);
+  if (FAppServer->IsPersonTimekeeper()) {
+    const auto& createNewFee = AddinDialogHooks().CreateNewFee;
+    if (createNewFee) {
+      createNewFee();
+    } else {
+      FLog->Log("Fee Entry dialog not available");
+    }
+  } else {
+    platform::ui::MessageDlg(kNoRightsMessage, platform::ui::PromptKind::Information,
+                             platform::ui::Buttons::OK);
+  }
+  FLog->Ex("RibbonTabKavexControls0Controls2Click");
+}
+
+// ---- Tick and bus
+
+void TAddInModule::OnTickTimer() {
+  if (!FMsgTransceiver) return;
+  try {
+    FMsgTransceiver->SendMessage(msgDataChange, static_cast<const TAddInModule*>(this),
+                                 TorVariant("TIMERTICK"));
+  } catch (const std::exception& error) {
+    FKit.CodeSite().Send(std::string("OnTickTimer Error = ") + error.what());
+    throw;
+  }
+}
+
+void TAddInModule::MsgTransceiverReceiveMessage(TorMsgGroup Group, TorMessage Msg, TorSender Sender,
+                                                const TorVariant& Data) {
+  if (!FLog) return;
+  FLog->En("MsgTransceiverReceiveMessage");
+  // msgUpdateDataView goes to the message window, which stage 8 makes once its unit is here.
+  FLog->Ex("MsgTransceiverReceiveMessage");
+}
+
+// ---- Worldox
+
+void TAddInModule::SendInfoToWorldox(std::int32_t CaseOID,
+                                     const std::shared_ptr<outlook::MailItem>& Mail) {
+  if (!FLog || !FAppServer || !Mail) return;
+  FLog->En("SendInfoToWorldox");
+  const std::string state = FAppServer->GetWDEmailDataState();
+  const TCachedCase* cached = FAppServer->CaseCache().FindCaseByOID(CaseOID);
+  TWDSeedCase seedCase;
+  std::string personID;
+  if (cached != nullptr) {
+    seedCase.ClientCode = cached->ClientCode();
+    seedCase.MatterCode = cached->MatterCode();
+    personID = FAppServer->PersonID();
+  }
+  SendMailInfoToWorldox(state, WorldoxUseCom, cached != nullptr ? &seedCase : nullptr, personID,
+                        *Mail);
+  FLog->Ex("SendInfoToWorldox");
+}
+
+// ---- For the email read pane
+
+std::int32_t TAddInModule::CreateFee(TTimerObj* pTimerObj,
+                                     const std::shared_ptr<outlook::MailItem>& pMail) {
+  // Fees from a mail are the email controller's (stage 7); without it nothing is filed.
+  if (!FLog) return 0;
+  FLog->En("CreateFee");
+  FLog->Ex("CreateFee");
+  return 0;
+}
+
+std::int32_t TAddInModule::CreateJournalForIncomingEmail(
+    TTimerObj* pTimerObj, const std::shared_ptr<outlook::MailItem>& pMail) {
+  if (!FLog) return 0;
+  FLog->En("CreateJournalForIncomingEmail");
+  FLog->Ex("CreateJournalForIncomingEmail");
+  return 0;
+}
+
+}  // namespace kavex

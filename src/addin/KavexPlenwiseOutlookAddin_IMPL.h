@@ -1,0 +1,155 @@
+// TAddInModule: the add-in's module, which builds every long-lived object at start-up, handles
+// Outlook's events, the ribbon and the tick, and frees everything again at finalisation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/addinhost/AddinModule.h"
+#include "platform/addinhost/OutlookAppEvents.h"
+#include "platform/addinhost/qt/RibbonModel.h"
+#include "src/addin/intAddinModule.h"
+#include "src/diagnostics/MsgTransceiver.h"
+
+namespace kavex {
+
+namespace platform::logkit {
+class Manager;
+}
+namespace platform::addinhost {
+class TadxOlFormsManager;
+}
+
+class TAppServer;
+class TLogger;
+class TOfficePropertyAccess;
+class TTimerObjList;
+class TWindowTimer;
+class TSYSOutlookZelkCommunicator;
+class TDesktopPump;
+
+// The start-up stage level: stage n runs when it exceeds n. Read from the registry value
+// CodeLevel at every start-up; 15 when absent.
+extern std::int32_t CodeLevel;
+inline constexpr std::int32_t kDefaultCodeLevel = 15;
+
+// The ids and captions of the ribbon tab.
+inline constexpr const char* kRibbonTabKavexID = "adxRibbonTabDEB2719C03854F03B01A1ED96D3A8CF2";
+inline constexpr const char* kRibbonGroupKavexID = "adxRibbonGroupECA74AAAEF354D8EB166C73124D3BE85";
+inline constexpr const char* kRibbonSettingsID = "adxRibbonButton4BA8078C192546AC92D2F535620D1CDA";
+inline constexpr const char* kRibbonSeparatorID =
+    "adxRibbonSeparator958D29993E334253BA484C1CFBBB224C";
+inline constexpr const char* kRibbonNewFeeID = "adxRibbonButtonC7A0A8E62C0C44D5BDBA2412225084C0";
+inline constexpr const char* kNoRightsMessage = "You do not have rights to perform this action.";
+
+class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, public IAddinModule {
+ public:
+  using TadxCOMAddInModule = platform::addinhost::TadxCOMAddInModule;
+  using TadxOutlookAppEvents = platform::addinhost::TadxOutlookAppEvents;
+
+  // On the process's logging kit.
+  TAddInModule();
+  // On a logging kit of the caller's (tests, benchmarks); it must outlive the module.
+  explicit TAddInModule(platform::logkit::Manager& aKit);
+  ~TAddInModule() override;
+
+  // Also answers kHostedUIInterfaceID with the module's IadxHostedUI: its ribbon tab, and where
+  // its inspector panes dock.
+  void* QueryInterface(std::string_view interfaceID) override;
+
+  // ---- Module and Outlook events
+  void adxCOMAddInModuleAddInInitialize(TadxCOMAddInModule& Sender);
+  void adxCOMAddInModuleAddInStartupComplete(TadxCOMAddInModule& Sender);
+  void adxCOMAddInModuleAddInFinalize(TadxCOMAddInModule& Sender);
+  // Never sets Cancel.
+  void adxOutlookAppEvents1ItemSend(TadxOutlookAppEvents& Sender,
+                                    std::shared_ptr<platform::outlook::OutlookItem> Item,
+                                    bool& Cancel);
+  void adxOutlookAppEvents1NewInspector(TadxOutlookAppEvents& Sender,
+                                        std::shared_ptr<platform::outlook::Inspector> Inspector);
+  void adxOutlookAppEvents1InspectorActivate(TadxOutlookAppEvents& Sender);
+
+  // ---- Ribbon: "Settings" and "New Fee Entry"
+  void RibbonTabKavexControls0Controls0Click(
+      platform::addinhost::TadxRibbonControl& Sender,
+      const platform::addinhost::IRibbonControl& RibbonControl);
+  void RibbonTabKavexControls0Controls2Click(
+      platform::addinhost::TadxRibbonControl& Sender,
+      const platform::addinhost::IRibbonControl& RibbonControl);
+
+  // ---- Tick and bus
+  // msgDataChange "TIMERTICK" from the module's transceiver; nothing without one.
+  void OnTickTimer();
+  void MsgTransceiverReceiveMessage(TorMsgGroup Group, TorMessage Msg, TorSender Sender,
+                                    const TorVariant& Data);
+
+  // Writes the host's COM add-ins to the logging kit's default logger.
+  void ReportInstalledAddIns();
+  // Seeds the mail's first To recipient into Worldox with the case's codes; errors of Worldox and
+  // Outlook reach the caller.
+  void SendInfoToWorldox(std::int32_t CaseOID,
+                         const std::shared_ptr<platform::outlook::MailItem>& Mail);
+
+  // ---- For the email read pane (IAddinModule)
+  std::int32_t CreateFee(TTimerObj* pTimerObj,
+                         const std::shared_ptr<platform::outlook::MailItem>& pMail) override;
+  std::int32_t CreateJournalForIncomingEmail(
+      TTimerObj* pTimerObj, const std::shared_ptr<platform::outlook::MailItem>& pMail) override;
+
+  // Takes and dispatches every window message of the add-in's own windows and timers waiting now;
+  // what the Qt pump runs when the desktop has something for the add-in. Errors go to the
+  // module's error handler.
+  void PumpDesktopMessages();
+
+  // ---- What start-up built; null for what the level reached did not build.
+  TAppServer* AppServer() const { return FAppServer.get(); }
+  TLogger* Log() const { return FLog.get(); }
+  TOfficePropertyAccess* PropAccess() const { return FPropAccess.get(); }
+  TTimerObjList* TimerObjList() const { return FTimerObjList.get(); }
+  TorMsgTransceiver* MsgTransceiver() const { return FMsgTransceiver.get(); }
+  TWindowTimer* TickTimer() const { return FTickTimer.get(); }
+  TSYSOutlookZelkCommunicator* KavexCommunicator() const { return FKavexCommunicator.get(); }
+  const std::string& RegCommand() const { return FRegCommand; }
+  platform::addinhost::TadxRibbonTab& RibbonTabKavex() { return FRibbonTab; }
+  platform::addinhost::TadxOlFormsManager& FormsManager() { return *adxOlFormsManager; }
+
+  // Chooses the Worldox COM server (true) or the Worldox API for seeding; true from start-up on.
+  bool WorldoxUseCom = true;
+
+ private:
+  void BuildRibbon();
+  void AddTaskPanes();
+  void LogBanner();
+  void ReadRegistrySettings();
+  void StartSpecialTrace(const std::string& TraceFile);
+  void RunStage(int Stage);
+  void StartDesktopPump();
+
+  // In the order of the module's design.
+  std::unique_ptr<TAppServer> FAppServer;
+  std::unique_ptr<TLogger> FLog;
+  std::unique_ptr<TOfficePropertyAccess> FPropAccess;
+  std::unique_ptr<TTimerObjList> FTimerObjList;
+  std::unique_ptr<TorMsgTransceiver> FMsgTransceiver;
+  std::unique_ptr<TWindowTimer> FTickTimer;
+  // The email controller, the sent-email queue and the Sent Items hook join here with their units.
+  std::unique_ptr<TSYSOutlookZelkCommunicator> FKavexCommunicator;
+  std::string FRegCommand;
+
+  platform::logkit::Manager& FKit;
+  TadxOutlookAppEvents adxOutlookAppEvents1;
+  platform::addinhost::TadxRibbonTab FRibbonTab;
+  std::unique_ptr<platform::addinhost::TadxOlFormsManager> adxOlFormsManager;
+  class THostedUI;
+  std::unique_ptr<THostedUI> FHostedUI;
+  std::unique_ptr<TDesktopPump> FDesktopPump;
+  bool FTaskPanesAdded = false;
+};
+
+// The running module, or nullptr.
+TAddInModule* RunningModule();
+
+}  // namespace kavex
