@@ -4,18 +4,13 @@
 #include <curl/curl.h>
 
 #include <cstdlib>
-#include <mutex>
 
+#include "platform/remoting/HttpProbe.h"
 #include "platform/remoting/RemotingErrors.h"
 
 namespace kavex::platform::remoting {
 
 namespace {
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Answer {
   std::string Body;
