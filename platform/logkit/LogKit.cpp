@@ -133,7 +133,7 @@ bool Destination::ViewerActive() const {
 Logger::Logger(Manager& manager) : manager_(manager) {}
 Logger::~Logger() = default;
 
-void Logger::emit(RecordKind kind, std::string_view text) {
+void Logger::WriteRecord(RecordKind kind, std::string_view text) {
   if (!manager_.Enabled() || !enabled_.load(std::memory_order_relaxed)) return;
   std::shared_ptr<Destination> destination;
   std::string record;
@@ -148,34 +148,36 @@ void Logger::emit(RecordKind kind, std::string_view text) {
   destination->impl_->write(msg, *manager_.viewer_);
 }
 
-void Logger::Send(std::string_view text) { emit(RecordKind::Message, text); }
+void Logger::Send(std::string_view text) { WriteRecord(RecordKind::Message, text); }
 
 void Logger::SendInteger(std::string_view name, std::int64_t value) {
-  emit(RecordKind::Integer, std::string(name) + " = " + std::to_string(value));
+  WriteRecord(RecordKind::Integer, std::string(name) + " = " + std::to_string(value));
 }
 
 void Logger::SendString(std::string_view name, std::string_view value) {
-  emit(RecordKind::String, std::string(name) + " = " + std::string(value));
+  WriteRecord(RecordKind::String, std::string(name) + " = " + std::string(value));
 }
 
 void Logger::SendBoolean(std::string_view name, bool value) {
-  emit(RecordKind::Boolean, std::string(name) + " = " + (value ? "True" : "False"));
+  WriteRecord(RecordKind::Boolean, std::string(name) + " = " + (value ? "True" : "False"));
 }
 
 void Logger::SendDouble(std::string_view name, double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  emit(RecordKind::Double, std::string(name) + " = " + std::string(buffer, result.ptr));
+  WriteRecord(RecordKind::Double, std::string(name) + " = " + std::string(buffer, result.ptr));
 }
 
 void Logger::SendObject(std::string_view name, std::string_view objectName) {
-  emit(RecordKind::Object,
-       std::string(name) + " = " + (objectName.empty() ? "nil" : std::string(objectName)));
+  WriteRecord(RecordKind::Object,
+              std::string(name) + " = " + (objectName.empty() ? "nil" : std::string(objectName)));
 }
 
-void Logger::EnterMethod(std::string_view methodName) { emit(RecordKind::Enter, methodName); }
+void Logger::EnterMethod(std::string_view methodName) {
+  WriteRecord(RecordKind::Enter, methodName);
+}
 
-void Logger::ExitMethod(std::string_view methodName) { emit(RecordKind::Exit, methodName); }
+void Logger::ExitMethod(std::string_view methodName) { WriteRecord(RecordKind::Exit, methodName); }
 
 std::string Logger::Category() const {
   std::lock_guard lock(mutex_);

@@ -85,7 +85,7 @@ class Logger {
   std::shared_ptr<Destination> GetDestination() const;
 
  private:
-  void emit(RecordKind kind, std::string_view text);
+  void WriteRecord(RecordKind kind, std::string_view text);
 
   Manager& manager_;
   mutable std::mutex mutex_;

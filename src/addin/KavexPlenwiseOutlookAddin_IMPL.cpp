@@ -1,8 +1,4 @@
 // TAddInModule: start-up stages, finalisation, events, ribbon, tick and bus.
-// The logging kit first: Qt's "emit" keyword would otherwise rename one of its members.
-#include "platform/logkit/LogKit.h"
-
-// The module's own header.
 #include "src/addin/KavexPlenwiseOutlookAddin_IMPL.h"
 
 #include <exception>
@@ -11,6 +7,7 @@
 
 #include "platform/addinhost/qt/HostedUI.h"
 #include "platform/addinhost/qt/OlFormsManager.h"
+#include "platform/logkit/LogKit.h"
 #include "platform/outlook/Application.h"
 #include "platform/outlook/Inspector.h"
 #include "platform/outlook/OutlookEnums.h"

@@ -99,6 +99,8 @@ struct TAppHttpServer::TImpl {
       Server = std::make_unique<httplib::Server>();
     }
     Server->set_payload_max_length(kMaxRequestBytes);
+    // Answers go out at once; Nagle would hold each one for the client's delayed ACK.
+    Server->set_tcp_nodelay(true);
     Server->Get("/", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("Kavex application server\n", "text/plain");
     });
