@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release build and runs the main job.
+# Installs what is missing, builds the release build and runs the main job: the demo server, the
+# add-in registered for this user and the host, kavex-outlook (see scripts/main-job.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh

@@ -20,5 +20,51 @@ DB="$DATA_DIR/appserver.db"
 "$APPSERVER" user --db "$DB" --user jdoe --os-login "$(id -un)"
 
 PORT=${KAVEX_APPSERVER_PORT:-8099}
-echo "Starting the stand-in application server on http://127.0.0.1:$PORT (Ctrl-C stops it)."
-exec "$APPSERVER" serve --port "$PORT" --db "$DB" "$@"
+ADDIN="$BUILD_DIR/src/addin/libKavexPlenwiseOutlookAddin.so"
+OUTLOOK="$BUILD_DIR/tools/kavex-outlook/kavex-outlook"
+REGSVR="$BUILD_DIR/tools/kavex-regsvr/kavex-regsvr"
+
+if [[ ! -x "$OUTLOOK" || ! -f "$ADDIN" ]]; then
+  # Without the host and the add-in the job is the server alone.
+  echo "Starting the stand-in application server on http://127.0.0.1:$PORT (Ctrl-C stops it)."
+  exec "$APPSERVER" serve --port "$PORT" --db "$DB" "$@"
+fi
+
+server_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; }
+
+SERVER_PID=
+if server_answers; then
+  echo "The stand-in application server already answers on http://127.0.0.1:$PORT."
+else
+  echo "Starting the stand-in application server on http://127.0.0.1:$PORT."
+  "$APPSERVER" serve --port "$PORT" --db "$DB" "$@" &
+  SERVER_PID=$!
+  # The server this job started ends with it, however it ends.
+  trap 'kill "$SERVER_PID" 2>/dev/null || true' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  for _ in $(seq 150); do
+    server_answers && break
+    kill -0 "$SERVER_PID" 2>/dev/null || { echo "The application server did not start." >&2; exit 1; }
+    sleep 0.1
+  done
+fi
+
+# The add-in registers for this user only, as the .ini beside it says.
+printf '[CONFIG]\nPRIVILEGES=USER\n' >"${ADDIN%.so}.ini"
+"$REGSVR" /s "$ADDIN"
+echo "Registered $(basename "$ADDIN") for this user in the registry stand-in."
+
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  echo "Starting kavex-outlook (close its main window to end it)."
+  "$OUTLOOK"
+else
+  SECONDS_TO_RUN=${KAVEX_OUTLOOK_SECONDS:-5}
+  echo "No display: kavex-outlook runs headless for $SECONDS_TO_RUN seconds."
+  "$OUTLOOK" --headless --run-seconds "$SECONDS_TO_RUN"
+fi
+
+if [[ -n "$SERVER_PID" ]]; then
+  echo "The stand-in application server keeps running on http://127.0.0.1:$PORT (Ctrl-C stops it)."
+  wait "$SERVER_PID"
+fi

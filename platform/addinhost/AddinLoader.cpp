@@ -64,6 +64,10 @@ TLoadedAddin::~TLoadedAddin() {
   FLibrary.reset();
 }
 
+void* TLoadedAddin::QueryInterface(std::string_view interfaceID) const {
+  return FObject ? FObject->QueryInterface(interfaceID) : nullptr;
+}
+
 void TLoadedAddin::Connect(std::shared_ptr<outlook::Application> Application,
                            ext_ConnectMode ConnectMode) {
   if (FConnected || FExtensibility == nullptr) return;

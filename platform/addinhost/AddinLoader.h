@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/addinhost/AddinDiscovery.h"
@@ -38,6 +39,8 @@ class TLoadedAddin {
 
   const TRegisteredAddin& Registration() const { return FRegistration; }
   bool Connected() const { return FConnected; }
+  // The add-in's module as the interface of that id (its QueryInterface), or nullptr.
+  void* QueryInterface(std::string_view interfaceID) const;
 
   void Connect(std::shared_ptr<outlook::Application> Application, ext_ConnectMode ConnectMode);
   void StartupComplete();

@@ -1,0 +1,14 @@
+// The mail, appointment and task a new mailbox of the stand-in mail client starts with.
+#pragma once
+
+namespace kavex::platform::outlook {
+class MemoryApplication;
+}
+
+namespace kavex::outlookhost {
+
+// Delivers a few received mails of a law firm's day to the Inbox and stores one appointment in the
+// Calendar and one task in Tasks, dated from the mailbox's clock.
+void SeedSampleMailbox(platform::outlook::MemoryApplication& application);
+
+}  // namespace kavex::outlookhost

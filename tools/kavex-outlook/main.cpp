@@ -1,0 +1,218 @@
+// kavex-outlook: the stand-in mail client that hosts the registered Outlook add-ins, in a window or
+// headless.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <QApplication>
+#include <QDialog>
+#include <QPixmap>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/outlook/MemoryApplication.h"
+#include "platform/ui/CrashReporter.h"
+#include "platform/ui/PromptService.h"
+#include "platform/ui/QtPromptService.h"
+#include "platform/windows/registry/RegistryStore.h"
+#include "platform/windows/system/UserNames.h"
+#include "tools/kavex-outlook/AddinHost.h"
+#include "tools/kavex-outlook/DesktopPump.h"
+#include "tools/kavex-outlook/ExplorerWindow.h"
+#include "tools/kavex-outlook/SampleMailbox.h"
+
+namespace {
+
+namespace outlook = kavex::platform::outlook;
+namespace host = kavex::outlookhost;
+
+int gStopPipe[2] = {-1, -1};
+bool gStopRequested = false;
+
+// Only async-signal-safe work here: the event loop sees the byte and stops in order.
+void OnStopSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(gStopPipe[1], &byte, 1);
+  errno = saved;
+}
+
+bool InstallStopSignals() {
+  if (::pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+void Say(const std::string& text) { std::cout << "kavex-outlook: " << text << std::endl; }
+void Warn(const std::string& text) { std::cerr << "kavex-outlook: " << text << std::endl; }
+
+// Errors that escape a handler of the host's own reach the crash reporter; the host goes on.
+class THostApplication final : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      const std::exception_ptr error = std::current_exception();
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        Warn(std::string("an error reached the host: ") + e.what());
+      } catch (...) {
+        Warn("an unknown error reached the host");
+      }
+      kavex::platform::ui::ReportUnhandledError(error);
+      return false;
+    }
+  }
+};
+
+bool HasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Ends the run: open modal dialogs are cancelled, then every event loop ends.
+void Stop() {
+  gStopRequested = true;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible()) {
+      dialog->reject();
+    }
+  }
+  QCoreApplication::exit(0);
+}
+
+outlook::MailboxOptions OwnerOptions() {
+  outlook::MailboxOptions options;
+  const std::string login = kavex::platform::windows::SystemUserNames().UserName();
+  if (!login.empty()) {
+    options.OwnerName = login;
+    options.OwnerAddress = login + "@harperlowe.example";
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{
+      "Stand-in mail client: hosts the Outlook add-ins registered in the registry stand-in, over "
+      "an in-memory mailbox."};
+  bool headless = false;
+  std::optional<double> runSeconds;
+  std::string screenshot;
+  std::string tab;
+  cli.add_flag("--headless", headless,
+               "run without a display (Qt's offscreen platform); also the default without one");
+  cli.add_option("--run-seconds", runSeconds, "stop in order after this many seconds")
+      ->check(CLI::Range(0.0, 2000000.0));
+  cli.add_option("--screenshot", screenshot, "save a PNG picture of the main window once started");
+  cli.add_option("--tab", tab, "make the ribbon tab with this caption current at start");
+  // Further switches belong to the add-ins, which read the host's command line themselves.
+  cli.allow_extras();
+  CLI11_PARSE(cli, argc, argv);
+
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const bool platformChosen = platform != nullptr && *platform != '\0';
+  if (headless || (!HasDisplay() && !platformChosen)) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    headless = true;
+  } else if (platformChosen && std::string(platform) == "offscreen") {
+    headless = true;
+  }
+  if (!InstallStopSignals()) {
+    Warn(std::string("the stop signals cannot be handled: ") + std::strerror(errno));
+    return 1;
+  }
+
+  THostApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("kavex-outlook"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  kavex::platform::ui::SetApplicationTitle("Outlook");
+  kavex::platform::ui::SetCurrentPromptService(
+      std::make_shared<kavex::platform::ui::QtPromptService>());
+
+  int code = 0;
+  try {
+    auto mailbox = outlook::MemoryApplication::Create(OwnerOptions());
+    host::SeedSampleMailbox(*mailbox);
+    Say("mailbox of " + mailbox->Options().OwnerName + " opened" + (headless ? " (headless)" : ""));
+
+    std::optional<host::TDesktopPump> pump;
+    try {
+      pump.emplace();
+    } catch (const std::exception& error) {
+      Warn(std::string("desktop windows are not pumped: ") + error.what());
+    }
+
+    // The explorer listens to the application before any add-in does.
+    host::TExplorerWindow explorer(mailbox);
+    host::TAddinHost addins(mailbox, kavex::platform::windows::DefaultRegistryStore(), Say, Warn);
+    addins.Start(
+        [&explorer](outlook::Inspector& inspector) {
+          return explorer.TaskPaneContainer(inspector);
+        },
+        [&mailbox](const std::string& progID, const std::string& description, bool connected) {
+          mailbox->AddCOMAddIn(progID, description, connected);
+        });
+    for (const std::string& error : explorer.AddAddinTabs(addins.RibbonTabs())) Warn(error);
+    if (!tab.empty() && !explorer.SelectTab(QString::fromStdString(tab))) {
+      Warn("there is no ribbon tab \"" + tab + "\"");
+    }
+    QObject::connect(&explorer, &host::TExplorerWindow::Closing, &Stop);
+    explorer.show();
+    addins.StartupComplete();
+    Say("started with " + std::to_string(addins.ConnectedCount()) + " add-in(s) connected");
+    for (const std::string& line : explorer.DescribeRibbon()) Say(line);
+
+    QSocketNotifier stopNotifier(gStopPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, [] {
+      char bytes[16];
+      while (::read(gStopPipe[0], bytes, sizeof bytes) > 0) {
+      }
+      Say("stop signal received");
+      Stop();
+    });
+    if (!screenshot.empty()) {
+      QCoreApplication::processEvents();
+      if (explorer.grab().save(QString::fromStdString(screenshot), "PNG")) {
+        Say("screenshot saved to " + screenshot);
+      } else {
+        Warn("the screenshot cannot be saved to " + screenshot);
+        code = 1;
+      }
+    }
+
+    // Armed only now: a stop asked for outside the event loop would be lost.
+    if (runSeconds) {
+      QTimer::singleShot(static_cast<int>(*runSeconds * 1000.0), [] { Stop(); });
+    }
+    const int loopCode = gStopRequested ? 0 : QApplication::exec();
+    if (code == 0) code = loopCode;
+    Say("stopping");
+    explorer.CloseInspectors();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    addins.Shutdown([&explorer] { explorer.RemoveAddinTabs(); });
+    Say("stopped");
+  } catch (const std::exception& error) {
+    Warn(error.what());
+    return 1;
+  }
+  return code;
+}
