@@ -3,22 +3,16 @@
 
 #include "platform/remoting/Envelope.h"
 #include "platform/remoting/Message.h"
+#include "src/server/contract/AppServerLibrary_Options.h"
 #include "src/server/untServerSecrets.h"
 
 namespace kavex {
 
 using platform::remoting::TROAESEncryptionEnvelope;
 using platform::remoting::TROJSONMessage;
-using platform::remoting::TROMessageOptions;
 
 std::unique_ptr<TROJSONMessage> TAppServerMessage::CreateJSONMessage() {
-  TROMessageOptions options;
-  options.WrapResult = true;
-  options.SessionIdAsId = true;
-  options.IncludeTypeName = true;
-  options.SendExtendedException = true;
-  options.AllowToReadMissingFields = true;
-  return std::make_unique<TROJSONMessage>(options);
+  return std::make_unique<TROJSONMessage>(AppServerLibraryMessageOptions());
 }
 
 std::shared_ptr<TROAESEncryptionEnvelope> TAppServerMessage::SetupAES() {

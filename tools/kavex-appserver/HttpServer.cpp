@@ -10,6 +10,7 @@
 #include "platform/remoting/Dispatcher.h"
 #include "platform/remoting/Envelope.h"
 #include "platform/remoting/Message.h"
+#include "src/server/contract/AppServerLibrary_Options.h"
 #include "tools/kavex-appserver/Services.h"
 
 namespace kavex::appserver {
@@ -17,20 +18,9 @@ namespace {
 
 using platform::remoting::TROAESEncryptionEnvelope;
 using platform::remoting::TROJSONMessage;
-using platform::remoting::TROMessageOptions;
 
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr std::size_t kMaxRequestBytes = std::size_t{512} << 20;
-
-TROMessageOptions ServerMessageOptions() {
-  TROMessageOptions options;
-  options.WrapResult = true;
-  options.SessionIdAsId = true;
-  options.IncludeTypeName = true;
-  options.SendExtendedException = true;
-  options.AllowToReadMissingFields = true;
-  return options;
-}
 
 // A password no client holds, for the wrong-envelope fault.
 std::string StrangerPassword() {
@@ -76,8 +66,8 @@ struct TAppHttpServer::TImpl {
                   : options.DataDir),
         Sessions(options.SessionIdle),
         Context{Store, EMail, Sessions, Secrets, {}},
-        Message(ServerMessageOptions()),
-        Stranger(ServerMessageOptions()),
+        Message(AppServerLibraryMessageOptions()),
+        Stranger(AppServerLibraryMessageOptions()),
         Dispatcher(Message) {
     Context.Settings.APIVersion = options.APIVersion;
     Context.Settings.DropSessions = options.Fault.Kind == TFault::TKind::DropSessions;
