@@ -192,7 +192,11 @@ void TAppServer::OnLoginNeeded(TROTransportChannel&, const EROServerException&, 
 
 bool TAppServer::Connect(bool ReEnable) {
   if (ReEnable) FIsDisabled = false;
-  if (FConnectionInfo.ServerIpAddress.empty() || FIsDisabled) return false;
+  // Not configured counts as a failed connect: disabled until re-enabled or restarted.
+  if (FConnectionInfo.ServerIpAddress.empty() || FIsDisabled) {
+    FIsDisabled = true;
+    return false;
+  }
   bool result = true;
   if (!FLoginInfo) {
     result = false;

@@ -1,3 +1,4 @@
+// The case cache: entries made from the server's case records and the lookup by OID.
 #include "src/server/untSysMatterCache.h"
 
 #include "src/server/contract/AppServerLibrary_Intf.h"

@@ -104,6 +104,7 @@ TEST_F(SettingsTest, LoadingReadsOnlyTheValuesThatExist) {
     EXPECT_EQ(server.ConnectionInfo().DllBitness, "64");
     if (row.Expected.empty()) {
       EXPECT_FALSE(server.Connect(true));
+      EXPECT_TRUE(server.IsDisabled());
       EXPECT_TRUE(server.InternalLog().empty());
     }
   }
