@@ -202,9 +202,10 @@ void TAddInModule::PumpDesktopMessages() {
   windows::MSG msg{};
   while (windows::PeekMessage(&msg, 0, 0, 0, windows::PM_REMOVE)) {
     if (msg.message == windows::WM_QUIT) {
-      // The host's loop decides when to end; the request stays for the add-in's own loops.
-      windows::PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
+      // This is the outermost loop of the add-in's windows and the host's loop decides when the
+      // host ends, so the request ends here: posted again it would wake this pump at once, for
+      // ever.
+      continue;
     }
     Dispatch([&] {
       windows::TranslateMessage(&msg);
@@ -222,6 +223,8 @@ void TAddInModule::adxCOMAddInModuleAddInInitialize(TadxCOMAddInModule& Sender) 
   SetRunningAddinModule(this);
   WorldoxUseCom = true;
   FKit.SetEnabled(false);
+  // A reconnected module starts from an absent Special, not the last connection's.
+  FRegCommand.clear();
   // 2.
   FLog = std::make_unique<TLogger>(FKit);
   FLog->SetPrefix("OA-");

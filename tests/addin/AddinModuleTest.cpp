@@ -8,6 +8,7 @@
 #include "platform/outlook/Inspector.h"
 #include "platform/outlook/OutlookEnums.h"
 #include "platform/outlook/OutlookItem.h"
+#include "platform/windows/desktop/Messages.h"
 #include "src/addin/intAddinModule.h"
 #include "src/addin/untBuildTime.h"
 #include "src/diagnostics/MsgTransceiver.h"
@@ -230,6 +231,19 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"withoutTraceOnNoFile", "/TRACE|FOLDER/none.csl", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(AddinModuleFixture, aReconnectionReadsSpecialAgain) {
+  WriteString("Special", "/TRACEON|" + (folder / "trace.csl").string());
+  WriteBool("TraceOn", false);
+  Start(0);
+  EXPECT_TRUE(kit.Enabled());
+  module->OnDisconnection(addinhost::ext_dm_UserClosed);
+  WithOfficeKey([](auto& reg) { EXPECT_TRUE(reg.DeleteValue("Special")); });
+
+  module->OnConnection(app, addinhost::ext_cm_AfterStartup);
+  EXPECT_EQ(module->RegCommand(), "");
+  EXPECT_FALSE(kit.Enabled());
+}
+
 TEST_F(AddinModuleFixture, reportsTheInstalledAddinsToTheKitsDefaultLogger) {
   Start(0);
   EXPECT_EQ(
@@ -323,6 +337,27 @@ TEST_F(AddinModuleFixture, theHostsEventLoopRunsTheAddinsTimer) {
     }
     EXPECT_EQ(pane.ticks.size(), 1u);
     // The pump goes with the connection, before the host's loop does.
+    module->OnDisconnection(addinhost::ext_dm_HostShutdown);
+  }
+}
+
+TEST_F(AddinModuleFixture, aQuitRequestOnTheAddinsQueueDoesNotKeepThePumpBusy) {
+  int argc = 1;
+  char name[] = "host";
+  char* argv[] = {name, nullptr};
+  {
+    QCoreApplication host(argc, argv);
+    Start(0);
+    platform::windows::PostQuitMessage(0);
+    platform::windows::MSG msg{};
+    const auto pending = [&] {
+      return platform::windows::PeekMessage(&msg, 0, 0, 0, platform::windows::PM_NOREMOVE);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pending() && std::chrono::steady_clock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_FALSE(pending()) << msg.message;
     module->OnDisconnection(addinhost::ext_dm_HostShutdown);
   }
 }
