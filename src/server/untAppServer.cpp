@@ -248,18 +248,17 @@ bool TAppServer::TryLogin() {
     const std::string shortLoginName = names.ShortLoginName();
     AddLog("LoginName = [" + loginName + "]");
     AddLog("ShortLoginName = [" + shortLoginName + "]");
-    std::optional<TServerSecrets> secrets;
+    std::optional<TTrustedLoginSecrets> secrets;
     try {
-      secrets = ReadServerSecrets();
+      secrets = ReadTrustedLoginSecrets();
     } catch (const EServerSecretMissing& e) {
       AddLog(std::string("Trusted login not possible: ") + e.what());
     }
     if (secrets) {
-      const std::string id = secrets->TrustedLoginMarkerBegin + loginName +
-                             secrets->TrustedLoginMarkerEnd + shortLoginName;
-      success = LoginService->AdvancedServerLogin(id, secrets->TrustedLoginPassword,
-                                                  ETClientType_KWT, errorTime, "", "",
-                                                  FLoginInfo) == ETLoginResult_Validated;
+      const std::string id = secrets->MarkerBegin + loginName + secrets->MarkerEnd + shortLoginName;
+      success =
+          LoginService->AdvancedServerLogin(id, secrets->Password, ETClientType_KWT, errorTime, "",
+                                            "", FLoginInfo) == ETLoginResult_Validated;
     }
     if (success) {
       AddLog("Log in successful.");

@@ -90,6 +90,16 @@ TServerSecrets ReadServerSecrets() {
   return secrets;
 }
 
+TTrustedLoginSecrets ReadTrustedLoginSecrets() {
+  TRegistry reg;
+  OpenSecurityKey(reg);
+  TTrustedLoginSecrets secrets;
+  secrets.Password = ReadRequired(reg, "TrustedLoginPassword");
+  secrets.MarkerBegin = ReadHex(reg, "TrustedLoginMarkerBegin", 2);
+  secrets.MarkerEnd = ReadHex(reg, "TrustedLoginMarkerEnd", 2);
+  return secrets;
+}
+
 std::string ReadEnvelopePassword() {
   TRegistry reg;
   OpenSecurityKey(reg);

@@ -31,7 +31,14 @@ struct TServerSecrets {
 // Reads and checks every secret; raises EServerSecretMissing naming the first that is missing or
 // malformed.
 TServerSecrets ReadServerSecrets();
-// One secret alone, so a missing other one does not stop what needs only this one.
+// What the trusted login sends besides the Windows names.
+struct TTrustedLoginSecrets {
+  std::string Password;
+  std::string MarkerBegin;  // two non-printing bytes
+  std::string MarkerEnd;    // two non-printing bytes
+};
+// Only what one use needs, so a missing other secret does not stop it.
+TTrustedLoginSecrets ReadTrustedLoginSecrets();
 std::string ReadEnvelopePassword();
 std::string ReadEndpointSettingsKey();
 

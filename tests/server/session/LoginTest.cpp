@@ -279,5 +279,20 @@ TEST(SecretsTest, AMissingSecretFailsTheLoginWithAClearLine) {
   }
 }
 
+TEST(SecretsTest, TheTrustedLoginNeedsOnlyItsOwnSecrets) {
+  TEndPointHelper::ResetForTesting();
+  const auto server = StartServer();
+  platform::windows::TRegistry security;
+  security.SetRootKey(platform::windows::RegistryRoot::LocalMachine);
+  ASSERT_TRUE(security.OpenKey("\\Software\\Kavex\\KavexOffice\\Security", false));
+  const std::string kept = security.ReadString("EndpointSettingsKey");
+  ASSERT_TRUE(security.DeleteValue("EndpointSettingsKey"));
+  CapturedPrompts prompts(true);
+  WriteSettings("localhost", server->Port(), true, "jdoe", kPassword);
+  TAppServer facade;
+  EXPECT_TRUE(facade.Connect(false)) << testing::PrintToString(facade.InternalLog());
+  security.WriteString("EndpointSettingsKey", kept);
+}
+
 }  // namespace
 }  // namespace kavex::session_test
