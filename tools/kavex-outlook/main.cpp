@@ -1,8 +1,5 @@
 // kavex-outlook: the stand-in mail client that hosts the registered Outlook add-ins, in a window or
 // headless.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <QApplication>
@@ -24,6 +21,7 @@
 #include "platform/ui/PromptService.h"
 #include "platform/ui/QtPromptService.h"
 #include "platform/windows/registry/RegistryStore.h"
+#include "platform/windows/system/StopSignals.h"
 #include "platform/windows/system/UserNames.h"
 #include "tools/kavex-outlook/AddinHost.h"
 #include "tools/kavex-outlook/DesktopPump.h"
@@ -35,25 +33,7 @@ namespace {
 namespace outlook = kavex::platform::outlook;
 namespace host = kavex::outlookhost;
 
-int gStopPipe[2] = {-1, -1};
 bool gStopRequested = false;
-
-// Only async-signal-safe work here: the event loop sees the byte and stops in order.
-void OnStopSignal(int) {
-  const int saved = errno;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(gStopPipe[1], &byte, 1);
-  errno = saved;
-}
-
-bool InstallStopSignals() {
-  if (::pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  ::sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
-}
 
 void Say(const std::string& text) { std::cout << "kavex-outlook: " << text << std::endl; }
 void Warn(const std::string& text) { std::cerr << "kavex-outlook: " << text << std::endl; }
@@ -136,7 +116,8 @@ int main(int argc, char** argv) {
   } else if (platformChosen && std::string(platform) == "offscreen") {
     headless = true;
   }
-  if (!InstallStopSignals()) {
+  const int stopDescriptor = kavex::platform::windows::InstallStopSignals();
+  if (stopDescriptor < 0) {
     Warn(std::string("the stop signals cannot be handled: ") + std::strerror(errno));
     return 1;
   }
@@ -181,11 +162,9 @@ int main(int argc, char** argv) {
     Say("started with " + std::to_string(addins.ConnectedCount()) + " add-in(s) connected");
     for (const std::string& line : explorer.DescribeRibbon()) Say(line);
 
-    QSocketNotifier stopNotifier(gStopPipe[0], QSocketNotifier::Read);
+    QSocketNotifier stopNotifier(stopDescriptor, QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, [] {
-      char bytes[16];
-      while (::read(gStopPipe[0], bytes, sizeof bytes) > 0) {
-      }
+      kavex::platform::windows::DrainStopSignals();
       Say("stop signal received");
       Stop();
     });

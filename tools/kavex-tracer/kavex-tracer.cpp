@@ -1,9 +1,6 @@
 // kavex-tracer: the stand-in tracer viewer. Owns the window titled "Kavex Tracer" on the desktop
 // and prints every tracer line it receives.
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -13,6 +10,7 @@
 #include <string>
 
 #include "platform/windows/desktop/Desktop.h"
+#include "platform/windows/system/StopSignals.h"
 #include "src/shared/Utf16.h"
 
 namespace {
@@ -20,30 +18,6 @@ namespace {
 namespace windows = kavex::platform::windows;
 
 constexpr const char* kWindowClass = "KavexTracerWindow";
-
-int gStopPipe[2] = {-1, -1};
-
-// Only async-signal-safe work here: the main loop sees the byte and ends.
-void OnStopSignal(int) {
-  const int saved = errno;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(gStopPipe[1], &byte, 1);
-  errno = saved;
-}
-
-bool InstallStopSignals() {
-  if (::pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  ::sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigemptyset(&ignore.sa_mask);
-  // A closed reader of our output must not end the viewer while the add-in is sending.
-  return ::sigaction(SIGTERM, &action, nullptr) == 0 &&
-         ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGPIPE, &ignore, nullptr) == 0;
-}
 
 class Tracer {
  public:
@@ -65,8 +39,9 @@ class Tracer {
 };
 
 // Pumps the window's messages until a stop signal or WM_QUIT.
-int RunLoop() {
-  pollfd watched[2] = {{windows::GetMessagePumpDescriptor(), POLLIN, 0}, {gStopPipe[0], POLLIN, 0}};
+int RunLoop(int stopDescriptor) {
+  pollfd watched[2] = {{windows::GetMessagePumpDescriptor(), POLLIN, 0},
+                       {stopDescriptor, POLLIN, 0}};
   for (;;) {
     windows::MSG message;
     while (windows::PeekMessage(&message, 0, 0, 0, windows::PM_REMOVE)) {
@@ -95,7 +70,9 @@ int main(int argc, char** argv) {
   app.add_option("--out", outPath, "also append every line to this file");
   CLI11_PARSE(app, argc, argv);
 
-  if (!InstallStopSignals()) {
+  // A closed reader of our output must not end the viewer while the add-in is sending.
+  const int stopDescriptor = windows::InstallStopSignals(true);
+  if (stopDescriptor < 0) {
     std::perror("kavex-tracer: signals");
     return 1;
   }
@@ -124,7 +101,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const windows::HWND hwnd = windows::CreateWindowEx(0, kWindowClass, title, 0);
-    const int code = RunLoop();
+    const int code = RunLoop(stopDescriptor);
     if (windows::IsWindow(hwnd)) windows::DestroyWindow(hwnd);
     windows::UnregisterClass(kWindowClass);
     return code;
