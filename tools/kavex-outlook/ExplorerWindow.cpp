@@ -154,12 +154,12 @@ QWidget* TExplorerWindow::BuildHomeTab() {
   } buttons[] = {{"btnNewEmail", "New Email", outlook::olMailItem},
                  {"btnNewAppointment", "New Appointment", outlook::olAppointmentItem},
                  {"btnNewTask", "New Task", outlook::olTaskItem}};
-  for (const auto& spec : buttons) {
+  for (const auto& entry : buttons) {
     auto* button = new QToolButton(page);
-    button->setObjectName(QLatin1String(spec.Name));
-    button->setText(QLatin1String(spec.Caption));
+    button->setObjectName(QLatin1String(entry.Name));
+    button->setText(QLatin1String(entry.Caption));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const int itemType = spec.ItemType;
+    const int itemType = entry.ItemType;
     connect(button, &QToolButton::clicked, this, [this, itemType] { NewItem(itemType); });
     row->addWidget(button);
   }

@@ -278,16 +278,16 @@ void ThreadQueue::SyncLocked(std::int64_t now) {
       std::any_of(timers_.begin(), timers_.end(), [now](const Timer& t) { return t.due <= now; });
   SetLevel(postedEvent_.Get(), postedSignalled_, !posted_.empty() || quitCode_ || timerDue);
   // Arming the kernel timer also clears an expiry that was not read.
-  itimerspec spec{};
+  itimerspec nextExpiry{};
   const auto clock = Session::Get().Clock();
   if (!timerDue && clock->MovesByItself()) {
     const std::int64_t wait = MsUntilNextTimer(now);
     if (wait >= 0) {
-      spec.it_value.tv_sec = wait / 1000;
-      spec.it_value.tv_nsec = (wait % 1000) * 1000000 + 1;
+      nextExpiry.it_value.tv_sec = wait / 1000;
+      nextExpiry.it_value.tv_nsec = (wait % 1000) * 1000000 + 1;
     }
   }
-  ::timerfd_settime(timerFd_.Get(), 0, &spec, nullptr);
+  ::timerfd_settime(timerFd_.Get(), 0, &nextExpiry, nullptr);
 }
 
 UINT_PTR ThreadQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
