@@ -7,6 +7,7 @@
 
 #include "platform/addinhost/qt/HostedUI.h"
 #include "platform/addinhost/qt/OlFormsManager.h"
+#include "platform/addinhost/qt/QtDesktopPump.h"
 #include "platform/logkit/LogKit.h"
 #include "platform/outlook/Application.h"
 #include "platform/outlook/Inspector.h"
@@ -22,7 +23,6 @@
 #include "src/addin/untAddinHooks.h"
 #include "src/addin/untBuildTime.h"
 #include "src/addin/untDOTimer.h"
-#include "src/addin/untDesktopPump.h"
 #include "src/addin/untWindowTimer.h"
 #include "src/diagnostics/untLogger.h"
 #include "src/emailmanager/untSYSExtAppCommunicator.h"
@@ -191,7 +191,8 @@ void TAddInModule::AddTaskPanes() {
 void TAddInModule::StartDesktopPump() {
   if (FDesktopPump) return;
   try {
-    FDesktopPump = std::make_unique<TDesktopPump>([this] { PumpDesktopMessages(); });
+    FDesktopPump =
+        std::make_unique<platform::addinhost::TQtDesktopPump>([this] { PumpDesktopMessages(); });
   } catch (const std::exception& error) {
     // Without a desktop the add-in's windows get no messages; the rest still works.
     FKit.CodeSite().Send(std::string("Desktop messages not pumped: ") + error.what());

@@ -21,7 +21,8 @@ class Manager;
 }
 namespace platform::addinhost {
 class TadxOlFormsManager;
-}
+class TQtDesktopPump;
+}  // namespace platform::addinhost
 
 class TAppServer;
 class TLogger;
@@ -29,7 +30,6 @@ class TOfficePropertyAccess;
 class TTimerObjList;
 class TWindowTimer;
 class TSYSOutlookZelkCommunicator;
-class TDesktopPump;
 
 // The start-up stage level: stage n runs when it exceeds n. Read from the registry value
 // CodeLevel at every start-up; 15 when absent.
@@ -145,7 +145,7 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   std::unique_ptr<platform::addinhost::TadxOlFormsManager> adxOlFormsManager;
   class THostedUI;
   std::unique_ptr<THostedUI> FHostedUI;
-  std::unique_ptr<TDesktopPump> FDesktopPump;
+  std::unique_ptr<platform::addinhost::TQtDesktopPump> FDesktopPump;
   bool FTaskPanesAdded = false;
 };
 

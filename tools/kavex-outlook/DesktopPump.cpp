@@ -2,8 +2,8 @@
 #include "tools/kavex-outlook/DesktopPump.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
+#include "platform/addinhost/qt/QtDesktopPump.h"
 #include "platform/ui/CrashReporter.h"
 #include "platform/windows/desktop/Desktop.h"
 
@@ -13,10 +13,9 @@ namespace windows = platform::windows;
 
 TDesktopPump::TDesktopPump(QObject* parent)
     : QObject(parent),
-      FNotifier(
-          new QSocketNotifier(windows::GetMessagePumpDescriptor(), QSocketNotifier::Read, this)) {
-  connect(FNotifier, &QSocketNotifier::activated, this, &TDesktopPump::Pump);
-}
+      FNotifier(std::make_unique<platform::addinhost::TQtDesktopPump>([this] { Pump(); })) {}
+
+TDesktopPump::~TDesktopPump() = default;
 
 void TDesktopPump::Pump() {
   for (;;) {

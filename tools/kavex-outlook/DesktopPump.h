@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
-class QSocketNotifier;
+namespace kavex::platform::addinhost {
+class TQtDesktopPump;
+}
 
 namespace kavex::outlookhost {
 
@@ -16,12 +19,13 @@ class TDesktopPump : public QObject {
  public:
   // Raises what the desktop raises when its folder cannot be used.
   explicit TDesktopPump(QObject* parent = nullptr);
+  ~TDesktopPump() override;
 
   // Dispatches everything waiting now.
   void Pump();
 
  private:
-  QSocketNotifier* FNotifier;
+  std::unique_ptr<platform::addinhost::TQtDesktopPump> FNotifier;
 };
 
 }  // namespace kavex::outlookhost

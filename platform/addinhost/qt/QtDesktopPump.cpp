@@ -1,5 +1,5 @@
-// TDesktopPump: a socket notifier on the desktop's pump descriptor.
-#include "src/addin/untDesktopPump.h"
+// TQtDesktopPump: a socket notifier on the desktop's pump descriptor.
+#include "platform/addinhost/qt/QtDesktopPump.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -7,12 +7,12 @@
 
 #include "platform/windows/desktop/Messages.h"
 
-namespace kavex {
+namespace kavex::platform::addinhost {
 
-TDesktopPump::TDesktopPump(std::function<void()> PumpStep) : FPumpStep(std::move(PumpStep)) {
+TQtDesktopPump::TQtDesktopPump(std::function<void()> PumpStep) : FPumpStep(std::move(PumpStep)) {
   const QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || app->thread() != QThread::currentThread()) return;
-  const int descriptor = platform::windows::GetMessagePumpDescriptor();
+  const int descriptor = windows::GetMessagePumpDescriptor();
   FNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
   QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(), [this] {
     // The descriptor stays readable until the queue is drained, so one step per activation is
@@ -21,6 +21,6 @@ TDesktopPump::TDesktopPump(std::function<void()> PumpStep) : FPumpStep(std::move
   });
 }
 
-TDesktopPump::~TDesktopPump() = default;
+TQtDesktopPump::~TQtDesktopPump() = default;
 
-}  // namespace kavex
+}  // namespace kavex::platform::addinhost

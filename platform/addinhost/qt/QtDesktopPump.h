@@ -1,4 +1,5 @@
-// Keeps the add-in's own copy of the desktop messages flowing inside the host's Qt event loop.
+// Keeps the desktop messages of this copy of the desktop code flowing inside a Qt event loop; the
+// host and every add-in library each hold one for their own copy.
 #pragma once
 
 #include <functional>
@@ -6,17 +7,17 @@
 
 class QSocketNotifier;
 
-namespace kavex {
+namespace kavex::platform::addinhost {
 
 // Watches the calling thread's pump descriptor and runs PumpStep whenever it turns readable: a
-// message was sent or posted to one of the add-in's windows, or one of its timers fell due.
+// message was sent or posted to one of this copy's windows, or one of its timers fell due.
 // Without a Qt application on the thread nothing is watched and the owner pumps by hand.
-class TDesktopPump {
+class TQtDesktopPump {
  public:
-  explicit TDesktopPump(std::function<void()> PumpStep);
-  ~TDesktopPump();
-  TDesktopPump(const TDesktopPump&) = delete;
-  TDesktopPump& operator=(const TDesktopPump&) = delete;
+  explicit TQtDesktopPump(std::function<void()> PumpStep);
+  ~TQtDesktopPump();
+  TQtDesktopPump(const TQtDesktopPump&) = delete;
+  TQtDesktopPump& operator=(const TQtDesktopPump&) = delete;
 
   bool Watching() const { return FNotifier != nullptr; }
 
@@ -25,4 +26,4 @@ class TDesktopPump {
   std::unique_ptr<QSocketNotifier> FNotifier;
 };
 
-}  // namespace kavex
+}  // namespace kavex::platform::addinhost
