@@ -101,8 +101,11 @@ class AddinWorldoxTest : public AddinModuleFixture, public ::testing::WithParamI
     reg.WriteString("KavexW", EncryptPassword(kPassword, ReadStoredPasswordKey()));
 
     comIni = folder / "com.ini";
-    apiIni = folder / "api" / "Jroe.ini";
-    fs::create_directories(apiIni.parent_path());
+    // Worldox hands its INI folder over in 150 bytes; a sandbox deep in a clone can be longer.
+    char shortFolder[] = "/tmp/kavex-wdapi-XXXXXX";
+    ASSERT_NE(mkdtemp(shortFolder), nullptr);
+    apiFolder = shortFolder;
+    apiIni = apiFolder / "Jroe.ini";
     std::ofstream(folder / "com.json") << nlohmann::json{{"userIniFileName", comIni.string()}};
     std::ofstream(folder / "wdapi.json")
         << nlohmann::json{{"folder", apiIni.parent_path().string()}, {"fileName", "Jroe.ini"}};
@@ -126,6 +129,7 @@ class AddinWorldoxTest : public AddinModuleFixture, public ::testing::WithParamI
     unsetenv(tools::wdapi32::ConfigVariable);
     unsetenv(tools::worldoxcom::ConfigVariable);
     EXPECT_NO_THROW(user.verify());
+    if (!apiFolder.empty()) fs::remove_all(apiFolder);
   }
 
   const fs::path& UsedIni() const { return GetParam() ? comIni : apiIni; }
@@ -153,7 +157,7 @@ class AddinWorldoxTest : public AddinModuleFixture, public ::testing::WithParamI
   }
 
   static appserver_test::AppServerProcess* server;
-  fs::path comIni, apiIni;
+  fs::path comIni, apiFolder, apiIni;
 };
 
 appserver_test::AppServerProcess* AddinWorldoxTest::server = nullptr;
