@@ -20,6 +20,17 @@ DB="$DATA_DIR/appserver.db"
 "$APPSERVER" user --db "$DB" --user jdoe --os-login "$(id -un)"
 
 PORT=${KAVEX_APPSERVER_PORT:-8099}
+REG="$BUILD_DIR/tools/kavex-reg/kavex-reg"
+OFFICE_KEY='HKCU\Software\Kavex\KavexOffice'
+# On the first run the add-in is pointed at the demo server with the trusted login; later runs keep
+# what the user has set since.
+if [[ -x "$REG" ]] && ! "$REG" query "$OFFICE_KEY" /v ServerIP >/dev/null; then
+  "$REG" add "$OFFICE_KEY" /v ServerIP /t REG_SZ /d localhost /f >/dev/null
+  "$REG" add "$OFFICE_KEY" /v ServerPort /t REG_DWORD /d "$PORT" /f >/dev/null
+  "$REG" add "$OFFICE_KEY" /v UseOSID /t REG_DWORD /d 1 /f >/dev/null
+  echo "The add-in is set to use the demo server at localhost:$PORT, logging in as $(id -un)."
+fi
+
 ADDIN="$BUILD_DIR/src/addin/libKavexPlenwiseOutlookAddin.so"
 OUTLOOK="$BUILD_DIR/tools/kavex-outlook/kavex-outlook"
 REGSVR="$BUILD_DIR/tools/kavex-regsvr/kavex-regsvr"

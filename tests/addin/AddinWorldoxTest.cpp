@@ -20,6 +20,7 @@
 #include "src/server/untAppServer.h"
 #include "src/server/untSYSEncryption.h"
 #include "tests/addin/AddinModuleFixture.h"
+#include "tests/support/ShortTempFolder.h"
 #include "tools/kavex-appserver/Store.h"
 #include "tools/wdapi32/WdApi32.h"
 #include "tools/worldox-com/WorldoxComServer.h"
@@ -101,11 +102,8 @@ class AddinWorldoxTest : public AddinModuleFixture, public ::testing::WithParamI
     reg.WriteString("KavexW", EncryptPassword(kPassword, ReadStoredPasswordKey()));
 
     comIni = folder / "com.ini";
-    // Worldox hands its INI folder over in 150 bytes; a sandbox deep in a clone can be longer.
-    char shortFolder[] = "/tmp/kavex-wdapi-XXXXXX";
-    ASSERT_NE(mkdtemp(shortFolder), nullptr);
-    apiFolder = shortFolder;
-    apiIni = apiFolder / "Jroe.ini";
+    // Worldox hands its INI folder over in 150 bytes.
+    apiIni = apiFolder.Path() / "Jroe.ini";
     std::ofstream(folder / "com.json") << nlohmann::json{{"userIniFileName", comIni.string()}};
     std::ofstream(folder / "wdapi.json")
         << nlohmann::json{{"folder", apiIni.parent_path().string()}, {"fileName", "Jroe.ini"}};
@@ -129,7 +127,6 @@ class AddinWorldoxTest : public AddinModuleFixture, public ::testing::WithParamI
     unsetenv(tools::wdapi32::ConfigVariable);
     unsetenv(tools::worldoxcom::ConfigVariable);
     EXPECT_NO_THROW(user.verify());
-    if (!apiFolder.empty()) fs::remove_all(apiFolder);
   }
 
   const fs::path& UsedIni() const { return GetParam() ? comIni : apiIni; }
@@ -157,7 +154,8 @@ class AddinWorldoxTest : public AddinModuleFixture, public ::testing::WithParamI
   }
 
   static appserver_test::AppServerProcess* server;
-  fs::path comIni, apiFolder, apiIni;
+  ShortTempFolder apiFolder;
+  fs::path comIni, apiIni;
 };
 
 appserver_test::AppServerProcess* AddinWorldoxTest::server = nullptr;

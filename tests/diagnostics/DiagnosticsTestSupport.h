@@ -3,25 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/ShortTempFolder.h"
+
 namespace kavex::testing {
 
-// A fresh folder under the test's temp folder, named after the running test.
+// A fresh, empty folder of the running test. Short paths under /tmp: the trace switches cut file
+// names at 250 characters, which a sandbox deep in a clone could reach.
 inline std::filesystem::path FreshTestFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  const std::filesystem::path folder = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / name;
-  std::filesystem::remove_all(folder);
+  static const test::ShortTempFolder root;
+  static int count = 0;
+  const std::filesystem::path folder = root.Path() / std::to_string(++count);
   std::filesystem::create_directories(folder);
   return folder;
 }

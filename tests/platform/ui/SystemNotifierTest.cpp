@@ -25,14 +25,14 @@ extern char** environ;
 namespace kavex::platform::ui {
 namespace {
 
-// A session bus of the test's own: dbus-daemon listening in the test's temp folder.
+// A session bus of the test's own: dbus-daemon listening on a socket of its own under /tmp (a
+// sandbox deep in a clone can be longer than a socket address allows).
 class PrivateSessionBus {
  public:
   PrivateSessionBus() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    const char* tmp = std::getenv("TMPDIR");
-    std::string listen = std::string("--address=unix:dir=") + (tmp != nullptr ? tmp : "/tmp");
+    std::string listen = "--address=unix:dir=/tmp";
     std::vector<std::string> args = {"dbus-daemon", "--session",         "--nofork",
                                      "--nopidfile", "--print-address=1", listen};
     std::vector<char*> argv;

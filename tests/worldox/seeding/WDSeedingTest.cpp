@@ -21,6 +21,7 @@
 #include "src/worldox/untSysWDComforEmail.h"
 #include "src/worldox/untSysWDSeeding.h"
 #include "src/worldox/untSysWDforEmail.h"
+#include "tests/support/ShortTempFolder.h"
 #include "tools/wdapi32/WdApi32.h"
 #include "tools/worldox-com/WorldoxComServer.h"
 
@@ -65,12 +66,11 @@ std::vector<json> ReadLog(const fs::path& file) {
   return lines;
 }
 
-// Both stand-ins configured to name <tmp>/worldox/Jroe.ini; the COM server registered per user.
+// Both stand-ins configured to name <short folder>/worldox/Jroe.ini; the COM server registered per user.
 class WorldoxStandIns : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(std::getenv("TMPDIR")) / "seeding";
-    fs::remove_all(root_);
+    root_ = scratch_.Path();
     fs::create_directories(iniFolder_ = root_ / "worldox");
     iniFile_ = iniFolder_ / "Jroe.ini";
     apiConfig_ = {{"folder", iniFolder_.string()},
@@ -99,6 +99,7 @@ class WorldoxStandIns : public ::testing::Test {
     std::ofstream(root_ / "com.json") << comConfig_.dump();
   }
 
+  test::ShortTempFolder scratch_;
   fs::path root_, iniFolder_, iniFile_;
   json apiConfig_, comConfig_;
   TWorldoxMapping mapping_ = ExampleMapping();
