@@ -16,14 +16,7 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 std::optional<std::uint64_t> LocalDateTimeToFileTime(TDateTime local) {
   if (local == kNoDate || !std::isfinite(local)) return std::nullopt;
   const TDateTimeParts parts = DecodeDateTime(local);
-  std::tm tm{};
-  tm.tm_year = parts.Year - 1900;
-  tm.tm_mon = parts.Month - 1;
-  tm.tm_mday = parts.Day;
-  tm.tm_hour = parts.Hour;
-  tm.tm_min = parts.Minute;
-  tm.tm_sec = parts.Second;
-  tm.tm_isdst = -1;  // the zone's rule for that date decides
+  std::tm tm = ToCalendarTime(parts);
   const std::time_t seconds = std::mktime(&tm);
   if (seconds == static_cast<std::time_t>(-1) && parts.Year != 1969) return std::nullopt;
   const std::int64_t sinceEpoch = static_cast<std::int64_t>(seconds) + kFileTimeUnixSeconds;

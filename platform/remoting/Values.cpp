@@ -33,13 +33,7 @@ std::string Describe(const Json& json) {
 // A clock time written with a zone offset, as the local time of the same moment.
 TDateTime ZonedToLocal(TDateTime clock, int offsetMinutes) {
   const TDateTimeParts p = DecodeDateTime(clock);
-  std::tm utc{};
-  utc.tm_year = p.Year - 1900;
-  utc.tm_mon = p.Month - 1;
-  utc.tm_mday = p.Day;
-  utc.tm_hour = p.Hour;
-  utc.tm_min = p.Minute;
-  utc.tm_sec = p.Second;
+  std::tm utc = ToCalendarTime(p);
   const std::time_t moment = timegm(&utc) - static_cast<std::time_t>(offsetMinutes) * 60;
   std::tm local{};
   if (localtime_r(&moment, &local) == nullptr) {

@@ -149,6 +149,18 @@ void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& milli
   milliSecond = p.MilliSecond;
 }
 
+std::tm ToCalendarTime(const TDateTimeParts& parts) {
+  std::tm fields{};
+  fields.tm_year = parts.Year - 1900;
+  fields.tm_mon = parts.Month - 1;
+  fields.tm_mday = parts.Day;
+  fields.tm_hour = parts.Hour;
+  fields.tm_min = parts.Minute;
+  fields.tm_sec = parts.Second;
+  fields.tm_isdst = -1;
+  return fields;
+}
+
 int DayOfWeek(TDateTime value) {
   std::int64_t serial = 0;
   std::int64_t ms = 0;

@@ -2,6 +2,8 @@
 // now.
 #pragma once
 
+#include <ctime>
+
 namespace kavex {
 
 using TDateTime = double;
@@ -36,6 +38,10 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 TDateTimeParts DecodeDateTime(TDateTime value);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& milliSecond);
+
+// The parts as C calendar fields for mktime or timegm: milliseconds left out, daylight saving
+// left for the time zone's rule to decide.
+std::tm ToCalendarTime(const TDateTimeParts& parts);
 
 // 1 for Sunday to 7 for Saturday.
 int DayOfWeek(TDateTime value);

@@ -57,12 +57,6 @@ struct Command {
   bool Force = false;
 };
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
 // "/x" or "-x" in any letter case.
 std::optional<std::string> Switch(std::string_view arg) {
   if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) return std::nullopt;
@@ -73,7 +67,7 @@ std::optional<std::string> Switch(std::string_view arg) {
 
 void SplitKey(std::string_view key, Command& command) {
   const std::size_t slash = key.find('\\');
-  const std::string root = Upper(key.substr(0, slash));
+  const std::string root = windows::UpperCaseName(key.substr(0, slash));
   if (root == "HKCU" || root == "HKEY_CURRENT_USER") {
     command.Root = windows::RegistryRoot::CurrentUser;
   } else if (root == "HKLM" || root == "HKEY_LOCAL_MACHINE") {
@@ -91,7 +85,7 @@ void SplitKey(std::string_view key, Command& command) {
 Command Parse(int argc, char** argv) {
   if (argc < 3) throw UsageError("ERROR: Invalid syntax.");
   Command command;
-  const std::string op = Upper(argv[1]);
+  const std::string op = windows::UpperCaseName(argv[1]);
   if (op == "QUERY") command.Op = Operation::Query;
   else if (op == "ADD") command.Op = Operation::Add;
   else if (op == "DELETE") command.Op = Operation::Delete;
@@ -112,7 +106,7 @@ Command Parse(int argc, char** argv) {
     } else if (name == "va" && command.Op == Operation::Delete && !command.ValueName) {
       command.AllValues = true;
     } else if (name == "t" && hasArgument && command.Op == Operation::Add) {
-      command.TypeName = Upper(argv[++i]);
+      command.TypeName = windows::UpperCaseName(argv[++i]);
     } else if (name == "d" && hasArgument && command.Op == Operation::Add && !command.Data) {
       command.Data = argv[++i];
     } else if (name == "f" && command.Op != Operation::Query) {
@@ -287,7 +281,7 @@ bool Confirmed(const std::string& question) {
   std::cout << question << " (Yes/No)? " << std::flush;
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;
-  const std::string upper = Upper(answer);
+  const std::string upper = windows::UpperCaseName(answer);
   return upper == "Y" || upper == "YES";
 }
 
@@ -307,7 +301,7 @@ int Add(const Command& command) {
   }
   windows::DefaultRegistryStore().Modify(command.Root, [&](windows::RegistryKeyNode& hive) {
     windows::RegistryKeyNode& key = hive.Create(command.Path);
-    // A bare ADD creates the key only, as reg.exe does; a value needs /v, /ve, /t or /d.
+    // A bare ADD creates the key only; a value needs /v, /ve or /d.
     if (command.ValueName || command.Data) key.SetValue(name, value);
     return true;
   });
