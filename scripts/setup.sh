@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev libcpp-httplib-dev
   libsqlitecpp-dev libsqlite3-dev libgsf-1-dev libspdlog-dev libfmt-dev libcli11-dev uuid-dev
   libnotify-dev dbus-daemon libemail-outlook-message-perl libemail-address-perl xvfb xauth
-  locales
+  locales fonts-open-sans
 )
 
 missing=()

@@ -395,6 +395,8 @@ void TAddInModule::adxCOMAddInModuleAddInStartupComplete(TadxCOMAddInModule& Sen
 
 void TAddInModule::adxCOMAddInModuleAddInFinalize(TadxCOMAddInModule& Sender) {
   if (FLog) FLog->En("adxCOMAddInModuleAddInFinalize");
+  // No dialog or pane class keeps a reference to what is freed below.
+  RunClassUnwiring();
   FKavexCommunicator.reset();
   FTickTimer.reset();
   FTimerObjList.reset();

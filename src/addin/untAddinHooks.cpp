@@ -11,6 +11,7 @@ namespace {
 
 struct THooks {
   std::array<std::vector<TClassWiring>, kLastWiringStage + 1> Wiring;
+  std::vector<TClassUnwiring> Unwiring;
   TAddinDialogHooks Dialogs;
   std::array<TTaskPaneClass, 4> Panes;
 };
@@ -39,6 +40,16 @@ void RunClassWiring(int Stage, const TAddinSharedObjects& Shared) {
   for (const TClassWiring& wiring : Hooks().Wiring[static_cast<std::size_t>(Stage)]) {
     wiring(Shared);
   }
+}
+
+void RegisterClassUnwiring(TClassUnwiring Unwiring) {
+  if (!Unwiring) throw std::invalid_argument("class unwiring without a function");
+  Hooks().Unwiring.push_back(std::move(Unwiring));
+}
+
+void RunClassUnwiring() {
+  const std::vector<TClassUnwiring>& unwiring = Hooks().Unwiring;
+  for (auto step = unwiring.rbegin(); step != unwiring.rend(); ++step) (*step)();
 }
 
 TAddinDialogHooks& AddinDialogHooks() { return Hooks().Dialogs; }

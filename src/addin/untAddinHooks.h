@@ -37,6 +37,13 @@ void RegisterClassWiring(int Stage, TClassWiring Wiring);
 // Runs the wiring of the stage in the order it was added.
 void RunClassWiring(int Stage, const TAddinSharedObjects& Shared);
 
+// Clears what a class's wiring handed out (its class-wide references, shared dialogs), so a
+// reconnect at a lower level never reaches an object of the previous connection.
+using TClassUnwiring = std::function<void()>;
+void RegisterClassUnwiring(TClassUnwiring Unwiring);
+// Runs every unwiring, the last added first; finalisation calls it before the objects go.
+void RunClassUnwiring();
+
 // The modal dialogs the ribbon commands open; each is empty until its unit fills it.
 struct TAddinDialogHooks {
   // The Settings dialog (TTCConnectionSettings.DoEdit).

@@ -221,6 +221,7 @@ TEST_F(AppServerTest, RatesAndRoundsFeeTime) {
       {"activity with its own rate", 1001, "A103", "1", "300", "1", "300"},
       {"no time", 1001, "", "0", "250", "0", "0"},
       {"non-billable case", 1004, "", "2", "0", "2", "0"},
+      {"no case yet: the person's rate", 0, "", "1", "250", "1", "250"},
   };
   for (const Row& row : rows) {
     DTFee fee;
@@ -242,6 +243,10 @@ TEST_F(AppServerTest, RatesAndRoundsFeeTime) {
   Currency rate, time, amount;
   std::string description;
   EXPECT_THROW(client->Core.GetFeeRateTimeAmount(unknownActivity, rate, description, time, amount),
+               EROServerException);
+  DTFee unknownCase;
+  unknownCase.CaseOID = 999;
+  EXPECT_THROW(client->Core.GetFeeRateTimeAmount(unknownCase, rate, description, time, amount),
                EROServerException);
 }
 

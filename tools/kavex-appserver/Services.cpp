@@ -94,11 +94,14 @@ std::string TLoginServiceImpl::GetDSNName() { return FContext.Store.FirmSettings
 
 std::int32_t TLoginServiceImpl::GetAPIVersion() { return FContext.Settings.APIVersion; }
 
-TCoreServiceImpl::TRated TCoreServiceImpl::Rate(const DTFee& fee) {
+TCoreServiceImpl::TRated TCoreServiceImpl::Rate(const DTFee& fee, bool caseRequired) {
   TRated rated;
-  auto theCase = FContext.Store.Case(FPersonOID, fee.CaseOID);
-  if (!theCase) throw EServerError("Invalid Case OID " + std::to_string(fee.CaseOID));
-  rated.Case = *theCase;
+  // A fee being entered may have no case yet: it is rated at the person's own rate.
+  if (caseRequired || fee.CaseOID != 0) {
+    auto theCase = FContext.Store.Case(FPersonOID, fee.CaseOID);
+    if (!theCase) throw EServerError("Invalid Case OID " + std::to_string(fee.CaseOID));
+    rated.Case = *theCase;
+  }
   auto person = fee.PersonCode.empty() ? FContext.Store.PersonByOID(FPersonOID)
                                        : FContext.Store.PersonByCode(fee.PersonCode);
   if (!person || !person->IsTimekeeper)
@@ -144,7 +147,7 @@ std::optional<DTFee> TCoreServiceImpl::SaveFee(const DTFee& Fee, const DTFee&,
                                                std::string& UserMessage) {
   if (Fee.OID != 0)
     throw EServerError("Fee " + std::to_string(Fee.OID) + " cannot be changed from Outlook");
-  const TRated rated = Rate(Fee);
+  const TRated rated = Rate(Fee, true);
   if (Fee.ReleaseOnSave) CheckTaskCodes(Fee, rated.Case);
   DTFee saved = Fee;
   saved.PersonOID = rated.Person.OID;
@@ -202,7 +205,7 @@ DTCaseTaskList TCoreServiceImpl::GetCaseTaskListDetail(std::int32_t, std::int32_
 void TCoreServiceImpl::GetFeeRateTimeAmount(const DTFee& Fee, Currency& RateAmount,
                                             std::string& RateDescription, Currency& Time,
                                             Currency& Amount) {
-  const TRated rated = Rate(Fee);
+  const TRated rated = Rate(Fee, false);
   RateAmount = rated.Rate;
   RateDescription = rated.RateDescription;
   Time = rated.Time;

@@ -85,7 +85,8 @@ class TCoreServiceImpl final : public ICoreService {
     Currency Rate, Time, Amount;
     std::string RateDescription;
   };
-  TRated Rate(const DTFee& fee);
+  // Without caseRequired, a fee with case OID 0 is rated without a case.
+  TRated Rate(const DTFee& fee, bool caseRequired);
   void CheckTaskCodes(const DTFee& fee, const DTCase& theCase);
   DTJournal CreateJournal(DTJournal journal);
   DTJournal UpdateJournal(const DTJournal& journal, const DTJournal& original);

@@ -1,0 +1,34 @@
+// The dialogs' wiring.
+#include "src/addin/untDialogWiring.h"
+
+#include "src/addin/untAddinHooks.h"
+#include "src/ui/frmTCCaseLookup.h"
+#include "src/ui/frmTCFeeEntry.h"
+#include "src/ui/frmTCJournalEntry.h"
+#include "src/ui/frmTCPhaseTaskLookup.h"
+
+namespace kavex {
+
+void InitializeDialogWiring() {
+  RegisterClassWiring(2, [](const TAddinSharedObjects& Shared) {
+    TTCCaseLookup::SetAppServer(Shared.AppServer);
+  });
+  RegisterClassWiring(4, [](const TAddinSharedObjects& Shared) {
+    TTCTaskLookup::SetAppServer(Shared.AppServer);
+    TTCJournalEntry::SetLogger(Shared.Log);
+    TTCJournalEntry::SetAppServer(Shared.AppServer);
+    TTCFeeEntry::SetAppServer(Shared.AppServer);
+  });
+  RegisterClassUnwiring([] {
+    // The shared lookup goes with the connection: its window must not outlive the library.
+    TTCCaseLookup::FreeSharedInstance();
+    TTCCaseLookup::SetAppServer(nullptr);
+    TTCTaskLookup::SetAppServer(nullptr);
+    TTCJournalEntry::SetLogger(nullptr);
+    TTCJournalEntry::SetAppServer(nullptr);
+    TTCFeeEntry::SetAppServer(nullptr);
+  });
+  AddinDialogHooks().CreateNewFee = [] { TTCFeeEntry::CreateFee(0, std::string(), 0); };
+}
+
+}  // namespace kavex

@@ -1,0 +1,50 @@
+// Fonts and colours of the dialogs.
+#include "src/ui/untFormStyle.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStringList>
+#include <QWidget>
+
+namespace kavex {
+
+QColor WindowsColor(std::uint32_t pColorRef) {
+  return QColor(static_cast<int>(pColorRef & 0xFF), static_cast<int>((pColorRef >> 8) & 0xFF),
+                static_cast<int>((pColorRef >> 16) & 0xFF));
+}
+
+QFont SystemDialogFont() {
+  // Windows' "height -13" is a character height of 13 pixels.
+  static const QString family = [] {
+    const QStringList installed = QFontDatabase::families();
+    for (const char* candidate : {"Segoe UI", "Selawik", "Open Sans", "DejaVu Sans"}) {
+      if (installed.contains(QString::fromLatin1(candidate), Qt::CaseInsensitive))
+        return QString::fromLatin1(candidate);
+    }
+    return QString();
+  }();
+  QFont font;
+  if (!family.isEmpty()) font.setFamily(family);
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(13);
+  return font;
+}
+
+void ApplyDialogFont(QWidget& pWidget) { pWidget.setFont(SystemDialogFont()); }
+
+void ApplyBackground(QWidget& pWidget, std::uint32_t pColorRef) {
+  QPalette palette = pWidget.palette();
+  palette.setColor(QPalette::Window, WindowsColor(pColorRef));
+  pWidget.setPalette(palette);
+  pWidget.setAutoFillBackground(true);
+}
+
+void ApplyInfoBoxColor(QWidget& pWidget, std::uint32_t pColorRef) {
+  QPalette palette = pWidget.palette();
+  palette.setColor(QPalette::Base, WindowsColor(pColorRef));
+  pWidget.setPalette(palette);
+}
+
+}  // namespace kavex

@@ -1,0 +1,24 @@
+// The look the dialogs share: the system's font and the facade's Windows colours.
+#pragma once
+
+#include <cstdint>
+
+class QColor;
+class QFont;
+class QWidget;
+
+namespace kavex {
+
+// A Windows colour value (0x00BBGGRR) as Qt's colour.
+QColor WindowsColor(std::uint32_t pColorRef);
+
+// Segoe UI at 13 pixels when installed, else a font of close metrics (Selawik, Open Sans).
+QFont SystemDialogFont();
+
+// Font and background of a dialog or panel; the background fills the widget.
+void ApplyDialogFont(QWidget& pWidget);
+void ApplyBackground(QWidget& pWidget, std::uint32_t pColorRef);
+// The base of a read-only information box.
+void ApplyInfoBoxColor(QWidget& pWidget, std::uint32_t pColorRef);
+
+}  // namespace kavex
