@@ -208,6 +208,7 @@ void TTCCaseLookup::showEvent(QShowEvent* pEvent) {
   ui->rbtMyCases->setText(QString::fromStdString("My " + casesLabel));
   ui->rbtRecentCases->setText(QString::fromStdString("Recent " + casesLabel));
   ui->rbtSearchCases->setText(QString::fromStdString("Search " + casesLabel));
+  layout()->activate();
   RunUserAction([this] { CaseListReload(); });
 }
 
