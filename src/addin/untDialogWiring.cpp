@@ -10,9 +10,8 @@
 namespace kavex {
 
 void InitializeDialogWiring() {
-  RegisterClassWiring(2, [](const TAddinSharedObjects& Shared) {
-    TTCCaseLookup::SetAppServer(Shared.AppServer);
-  });
+  RegisterClassWiring(
+      2, [](const TAddinSharedObjects& Shared) { TTCCaseLookup::SetAppServer(Shared.AppServer); });
   RegisterClassWiring(4, [](const TAddinSharedObjects& Shared) {
     TTCTaskLookup::SetAppServer(Shared.AppServer);
     TTCJournalEntry::SetLogger(Shared.Log);

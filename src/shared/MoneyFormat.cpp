@@ -11,7 +11,7 @@ namespace {
 // "$" stands for the symbol, "1" for the amount.
 constexpr std::array<std::string_view, 4> kPositive = {"$1", "1$", "$ 1", "1 $"};
 constexpr std::array<std::string_view, 16> kNegative = {
-    "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-",
+    "($1)", "-$1",  "$-1",  "$1-",  "(1$)", "-1$",  "1-$",   "1$-",
     "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"};
 
 std::string Fill(std::string_view pattern, const std::string& symbol, const std::string& amount) {

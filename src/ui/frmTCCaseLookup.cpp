@@ -40,8 +40,8 @@ TTCCaseLookup::TTCCaseLookup(QWidget* parent)
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   ui->sbtnRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-  QAction* search = ui->SearchBox->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                             QLineEdit::TrailingPosition);
+  QAction* search = ui->SearchBox->addAction(
+      style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
   search->setObjectName("actSearch");
   search->setToolTip("Search");
   connect(search, &QAction::triggered, this,
@@ -115,8 +115,7 @@ void TTCCaseLookup::AddCaseItem(const std::string& pClientCode, const std::strin
                                 const std::string& pClientName, const std::string& pCaseName,
                                 std::int32_t pCaseOID, const std::string& pNickname) {
   TCaseRow row{pCaseOID, pClientCode, pCaseCode, pClientName, pCaseName, pNickname, {}};
-  row.SortField =
-      GetCaseListType() == kCaseListMyCases ? pNickname : pClientName + pCaseCode;
+  row.SortField = GetCaseListType() == kCaseListMyCases ? pNickname : pClientName + pCaseCode;
   if (FLoading) {
     FPending.push_back(std::move(row));
   } else {

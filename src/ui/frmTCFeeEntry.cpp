@@ -47,12 +47,8 @@ TTCFeeEntry::TTCFeeEntry(QWidget* parent)
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   ApplyDialogFont(*this);
-  ui->dtpDate->setDisplayFormat(QString::fromStdString(
-      [] {
-        // The short date of the user's locale in Qt's letters (M, d, yyyy are alike).
-        std::string format = platform::windows::GetFormatSettings().ShortDateFormat;
-        return format.empty() ? std::string("M/d/yyyy") : format;
-      }()));
+  ui->dtpDate->setDisplayFormat(
+      QtDateFormat(platform::windows::GetFormatSettings().ShortDateFormat));
   FActivityDelegate = new TActivityDelegate(ui->cmbActivity);
   FActivityDelegate->SetBandColor(WindowsColor(TAppServer::Colors_StaticLabel()));
   ui->cmbActivity->SetActivityDelegate(FActivityDelegate);
@@ -112,8 +108,7 @@ std::int32_t TTCFeeEntry::CreateFee(const std::string& pCliCode, const std::stri
 }
 
 std::int32_t TTCFeeEntry::CreateFee(const std::string& pCliCode, const std::string& pMatCode,
-                                    const std::string& pNotes, Currency pHr,
-                                    TDateTime pDateTime) {
+                                    const std::string& pNotes, Currency pHr, TDateTime pDateTime) {
   TTCFeeEntry dialog;
   dialog.SetFeeDate(pDateTime != 0 ? pDateTime : Now());
   dialog.FCliCode = pCliCode;
@@ -137,8 +132,8 @@ std::int32_t TTCFeeEntry::ShowAndSave() {
 void TTCFeeEntry::CommonSetup(const std::optional<std::string>& pNotes,
                               std::optional<std::int64_t> pSeconds,
                               std::optional<Currency> pHours) {
-  for (QLineEdit* box : {ui->edtClientName, ui->edtCaseName, ui->edtTask, ui->edtTimekeeper,
-                         ui->edtRateDescription})
+  for (QLineEdit* box :
+       {ui->edtClientName, ui->edtCaseName, ui->edtTask, ui->edtTimekeeper, ui->edtRateDescription})
     ApplyInfoBoxColor(*box, TAppServer::Colors_StaticLabel());
   ApplyBackground(*ui->rpnlTopControls, TAppServer::Colors_Panel());
   ApplyBackground(*ui->rpnlBottomControls, TAppServer::Colors_Panel());
@@ -293,8 +288,7 @@ void TTCFeeEntry::SetActivityCode(const std::string& pActivityCode) {
 }
 
 void TTCFeeEntry::SetPhaseTaskCode(std::int32_t pPhaseTaskCodeOID, const std::string& pPhaseCode,
-                                   const std::string& pTaskCode,
-                                   const std::string& pPhaseTaskCodes,
+                                   const std::string& pTaskCode, const std::string& pPhaseTaskCodes,
                                    const std::string& pPhaseTaskDesc) {
   FPhaseTaskCodeOID = pPhaseTaskCodeOID;
   if (pPhaseTaskCodeOID <= 0) return;

@@ -23,7 +23,9 @@
 #include "src/shared/SecondsToHours.h"
 #include "src/ui/frmTCFeeEntry.h"
 #include "src/ui/untFormStyle.h"
+#include "src/ui/untQtDateTime.h"
 #include "src/ui/untTimeText.h"
+#include "src/ui/untUserAction.h"
 #include "ui_frmTCJournalEntry.h"
 
 namespace kavex {
@@ -62,28 +64,6 @@ std::string Trim(const std::string& pText) {
   return pText.substr(first, last - first);
 }
 
-// The short date format's letters as Qt's date letters.
-QString QtDateFormat(const std::string& pShortDateFormat) {
-  QString format;
-  for (const char c : pShortDateFormat) {
-    switch (c) {
-      case 'm':
-      case 'M':
-        format += 'M';
-        break;
-      case 'D':
-        format += 'd';
-        break;
-      case 'Y':
-        format += 'y';
-        break;
-      default:
-        format += QChar::fromLatin1(c);
-    }
-  }
-  return format;
-}
-
 // Seconds as text; text that is no whole number counts as none.
 std::int64_t SecondsOf(const std::string& pText) {
   std::string text = Trim(pText);
@@ -119,8 +99,10 @@ TTCJournalEntry::TTCJournalEntry(QWidget* parent)
     cblJournalSelectClickCheck(ui->cblJournalSelect->row(item));
   });
   connect(ui->chbTrackTime, &QCheckBox::toggled, this, [this] { chbTrackTimeClick(); });
-  connect(ui->btnViewEditFee, &QPushButton::clicked, this, [this] { btnViewEditFeeClick(); });
-  connect(ui->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(ui->btnViewEditFee, &QPushButton::clicked, this,
+          [this] { RunUserAction([this] { btnViewEditFeeClick(); }); });
+  connect(ui->btnOK, &QPushButton::clicked, this,
+          [this] { RunUserAction([this] { btnOKClick(); }); });
   connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   resize(413, 376);
 }

@@ -30,8 +30,8 @@ TTCTaskLookup::TTCTaskLookup(QWidget* parent)
   ui->btnSearchClear->hide();
   // Room for "X" at the right end of the box.
   ui->SearchBox->setTextMargins(0, 0, 26, 0);
-  QAction* search = ui->SearchBox->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                             QLineEdit::LeadingPosition);
+  QAction* search = ui->SearchBox->addAction(
+      style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
   search->setObjectName("actSearch");
   search->setToolTip("Search");
   connect(search, &QAction::triggered, this, [this] { SearchBoxInvokeSearch(); });
@@ -42,14 +42,12 @@ TTCTaskLookup::TTCTaskLookup(QWidget* parent)
   ui->DBCtrlGrid->SetVisiblePanels(11, kPhaseTaskPanelSize);
   BindGrid(FDataTable);
   connect(ui->DBCtrlGrid, &TPanelGrid::EnterPressed, this, &QDialog::accept);
-  connect(ui->DBCtrlGrid, &TPanelGrid::CurrentPanelPressed, this,
-          [this](const QModelIndex& index, const QPoint& point) {
-            PanelPressed(index, point, false);
-          });
-  connect(ui->DBCtrlGrid, &TPanelGrid::CurrentPanelDoubleClicked, this,
-          [this](const QModelIndex& index, const QPoint& point) {
-            PanelPressed(index, point, true);
-          });
+  connect(
+      ui->DBCtrlGrid, &TPanelGrid::CurrentPanelPressed, this,
+      [this](const QModelIndex& index, const QPoint& point) { PanelPressed(index, point, false); });
+  connect(
+      ui->DBCtrlGrid, &TPanelGrid::CurrentPanelDoubleClicked, this,
+      [this](const QModelIndex& index, const QPoint& point) { PanelPressed(index, point, true); });
   connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   resize(539, 413);
@@ -68,8 +66,8 @@ TAppServer* TTCTaskLookup::AppServer() { return gAppServer; }
 void TTCTaskLookup::ClearList() { FDataTable.Clear(); }
 
 void TTCTaskLookup::AddItem(const std::string& pCode, const std::string& pPhase,
-                            const std::string& pTask, const std::string& pDesc,
-                            std::int32_t pOID, bool pActivityRequired) {
+                            const std::string& pTask, const std::string& pDesc, std::int32_t pOID,
+                            bool pActivityRequired) {
   FDataTable.Append({pOID, pCode, pDesc, pPhase, pTask, pActivityRequired});
 }
 
@@ -129,8 +127,7 @@ void TTCTaskLookup::SearchBoxInvokeSearch() {
   }
   FFilteredDataTable.Assign(std::move(matches));
   BindGrid(FFilteredDataTable);
-  if (FFilteredDataTable.Count() > 0)
-    ui->DBCtrlGrid->setCurrentIndex(FFilteredDataTable.index(0));
+  if (FFilteredDataTable.Count() > 0) ui->DBCtrlGrid->setCurrentIndex(FFilteredDataTable.index(0));
   ui->btnSearchClear->show();
 }
 
@@ -140,12 +137,10 @@ void TTCTaskLookup::btnSearchClearClick() {
   ui->btnSearchClear->hide();
 }
 
-void TTCTaskLookup::PanelPressed(const QModelIndex& pIndex, const QPoint& pPoint,
-                                 bool pCodeOnly) {
+void TTCTaskLookup::PanelPressed(const QModelIndex& pIndex, const QPoint& pPoint, bool pCodeOnly) {
   const TPhaseTaskPanelLayout layout =
       PhaseTaskPanelLayout(ui->DBCtrlGrid->visualRect(pIndex).width());
-  if (layout.Code.contains(pPoint) || (!pCodeOnly && layout.Description.contains(pPoint)))
-    accept();
+  if (layout.Code.contains(pPoint) || (!pCodeOnly && layout.Description.contains(pPoint))) accept();
 }
 
 void TTCTaskLookup::showEvent(QShowEvent* pEvent) {

@@ -36,8 +36,8 @@ class TTCTaskLookup final : public QDialog, public IPhaseTaskLoadable {
   // Shows the list with the given phase and task preselected. On OK: the current row's OID, and
   // the arguments are its code, phase, task, description and flag. Otherwise, or when the grid
   // shows no row, 0 and the arguments stay as they were.
-  std::int32_t ChoosePhaseTask(std::string& pPhaseTaskCode, std::string& pPhase,
-                               std::string& pTask, std::string& pDesc, bool& pActivityRequired);
+  std::int32_t ChoosePhaseTask(std::string& pPhaseTaskCode, std::string& pPhase, std::string& pTask,
+                               std::string& pDesc, bool& pActivityRequired);
 
   const TPhaseTaskListModel& DataTable() const { return FDataTable; }
   const TPhaseTaskListModel& FilteredDataTable() const { return FFilteredDataTable; }

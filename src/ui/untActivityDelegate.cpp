@@ -22,15 +22,14 @@ void TActivityDelegate::PaintItem(QPainter& pPainter, const QRect& pRect, const 
   const QRect codeRect(pRect.left() + 2, pRect.top(), 46, pRect.height());
   pPainter.drawText(codeRect, Qt::AlignLeft | Qt::AlignVCenter,
                     pPainter.fontMetrics().elidedText(code, Qt::ElideRight, codeRect.width()));
-  const QRect band(pRect.left() + 48, pRect.top(), std::max(0, pRect.width() - 48),
-                   pRect.height());
+  const QRect band(pRect.left() + 48, pRect.top(), std::max(0, pRect.width() - 48), pRect.height());
   pPainter.fillRect(band, FBandColor);
   pPainter.setPen(pPalette.color(QPalette::WindowText));
   const QRect descriptionRect(pRect.left() + 52, pRect.top(), std::max(0, pRect.width() - 54),
                               pRect.height());
-  pPainter.drawText(descriptionRect, Qt::AlignLeft | Qt::AlignVCenter,
-                    pPainter.fontMetrics().elidedText(description, Qt::ElideRight,
-                                                      descriptionRect.width()));
+  pPainter.drawText(
+      descriptionRect, Qt::AlignLeft | Qt::AlignVCenter,
+      pPainter.fontMetrics().elidedText(description, Qt::ElideRight, descriptionRect.width()));
   pPainter.restore();
 }
 
@@ -45,9 +44,7 @@ QSize TActivityDelegate::sizeHint(const QStyleOptionViewItem& option,
   return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 18);
 }
 
-TActivityComboBox::TActivityComboBox(QWidget* parent) : QComboBox(parent) {
-  setEditable(false);
-}
+TActivityComboBox::TActivityComboBox(QWidget* parent) : QComboBox(parent) { setEditable(false); }
 
 void TActivityComboBox::SetActivityDelegate(TActivityDelegate* pDelegate) {
   FDelegate = pDelegate;
@@ -66,8 +63,7 @@ void TActivityComboBox::paintEvent(QPaintEvent* pEvent) {
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   const QRect field =
       style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-  if (currentIndex() >= 0)
-    FDelegate->PaintItem(painter, field, currentText(), false, palette());
+  if (currentIndex() >= 0) FDelegate->PaintItem(painter, field, currentText(), false, palette());
 }
 
 }  // namespace kavex

@@ -2,9 +2,9 @@
 #include "src/ui/untPanelGrid.h"
 
 #include <QKeyEvent>
-#include <algorithm>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace kavex {
 

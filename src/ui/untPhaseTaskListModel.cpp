@@ -70,9 +70,9 @@ void TPhaseTaskDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->setPen(palette.color(QPalette::Text));
   const auto draw = [&](const QRect& r, int role) {
     const QRect placed = r.translated(panel.topLeft());
-    painter->drawText(placed, Qt::AlignLeft | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(index.data(role).toString(),
-                                                        Qt::ElideRight, r.width()));
+    painter->drawText(
+        placed, Qt::AlignLeft | Qt::AlignVCenter,
+        painter->fontMetrics().elidedText(index.data(role).toString(), Qt::ElideRight, r.width()));
   };
   draw(layout.Code, TPhaseTaskListModel::CodeRole);
   font.setBold(false);

@@ -20,4 +20,26 @@ TDateTime FromQDate(const QDate& pValue) {
   return EncodeDate(pValue.year(), pValue.month(), pValue.day());
 }
 
+QString QtDateFormat(const std::string& pShortDateFormat) {
+  if (pShortDateFormat.empty()) return QStringLiteral("M/d/yyyy");
+  QString format;
+  for (const char c : pShortDateFormat) {
+    switch (c) {
+      case 'm':
+      case 'M':
+        format += 'M';
+        break;
+      case 'D':
+        format += 'd';
+        break;
+      case 'Y':
+        format += 'y';
+        break;
+      default:
+        format += QChar::fromLatin1(c);
+    }
+  }
+  return format;
+}
+
 }  // namespace kavex

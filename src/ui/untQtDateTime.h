@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
+#include <string>
 
 #include "src/shared/DateTime.h"
 
@@ -11,5 +13,8 @@ namespace kavex {
 QDateTime ToQDateTime(TDateTime pValue);
 TDateTime FromQDateTime(const QDateTime& pValue);
 TDateTime FromQDate(const QDate& pValue);
+
+// The user's short date format (the system's letters: m for month) in Qt's letters.
+QString QtDateFormat(const std::string& pShortDateFormat);
 
 }  // namespace kavex

@@ -119,7 +119,8 @@ TEST_F(FeeEntryTest, ACaseWithPhaseTasksRefusesOKUntilTaskAndActivityThenSavesTh
     SelectActivity(fee, "A103");
     Leave(Find<QComboBox>(fee, "cmbActivity"));
     Leave(Find<QComboBox>(fee, "cmbActivity"));  // tabbing through again adds nothing
-    EXPECT_EQ(Find<QPlainTextEdit>(fee, "mmoNotes").toPlainText(), "Draft/revise Reviewed pleading");
+    EXPECT_EQ(Find<QPlainTextEdit>(fee, "mmoNotes").toPlainText(),
+              "Draft/revise Reviewed pleading");
 
     // The time as typed with symbol, spaces and grouping; leaving it recalculates at A103's rate.
     Find<QLineEdit>(fee, "edtTime").setText(" $ 1,000.5 ");
@@ -228,7 +229,8 @@ TEST_F(FeeEntryTest, TheCaseLookupRefillsTheDialogKeepingNotesAndTime) {
   });
   User.answer(PromptKind::Error, "Valid Phase Task is required", ModalResult::OK);
   User.drive("TTCTaskLookup", ChooseTask("L100-L110"));
-  User.drive("TTCTaskLookup", [](ModalDialog& dialog) { return Press(AsDialog(dialog), "btnCancel"); });
+  User.drive("TTCTaskLookup",
+             [](ModalDialog& dialog) { return Press(AsDialog(dialog), "btnCancel"); });
 
   const std::int32_t oid = TTCFeeEntry::CreateFee(1001, "", 2700);
   ASSERT_GT(oid, 0);

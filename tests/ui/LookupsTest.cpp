@@ -150,8 +150,7 @@ TEST_F(CaseLookupTest, WheelMovesTheCurrentRowAndAPressOnItsTextsIsOK) {
     QListView& grid = Find<QListView>(lookup, "DBCtrlGrid");
     const auto wheel = [&grid](int delta) {
       QWheelEvent event(QPointF(10, 10), grid.mapToGlobal(QPointF(10, 10)), QPoint(),
-                        QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                        false);
+                        QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
       QApplication::sendEvent(grid.viewport(), &event);
     };
     EXPECT_EQ(grid.currentIndex().row(), 0);

@@ -1,6 +1,7 @@
 // Hours typed into the Fee Entry and Journal Entry time boxes.
 #include <gtest/gtest.h>
 
+#include "src/ui/untQtDateTime.h"
 #include "src/ui/untTimeText.h"
 
 namespace kavex {
@@ -65,6 +66,13 @@ TEST(JournalHoursTest, ReadsACurrencyNumberOnly) {
   EXPECT_EQ(hours, Currency::Parse("0.5"));
   EXPECT_FALSE(TryReadJournalHours("$0.25", {}, hours));
   EXPECT_FALSE(TryReadJournalHours("1,000.5", {}, hours));
+}
+
+TEST(QtDateFormatTest, MonthLettersNeverBecomeMinutes) {
+  EXPECT_EQ(QtDateFormat("dd/mm/yyyy"), "dd/MM/yyyy");
+  EXPECT_EQ(QtDateFormat("M/d/yyyy"), "M/d/yyyy");
+  EXPECT_EQ(QtDateFormat("YYYY-MM-DD"), "yyyy-MM-dd");
+  EXPECT_EQ(QtDateFormat(""), "M/d/yyyy");
 }
 
 }  // namespace
