@@ -215,10 +215,10 @@ TEST_F(FeeEntryTest, TheCaseLookupRefillsTheDialogKeepingNotesAndTime) {
     EXPECT_EQ(Text(fee, "edtTime"), "0.80");
     EXPECT_EQ(Find<QPlainTextEdit>(fee, "mmoNotes").toPlainText(), "Call with opposing counsel");
     EXPECT_EQ(Press(fee, "btnOK"), ModalResult::None);
-    // A cancelled phase-task lookup keeps the choice made before it.
+    // Reopened, the lookup preselects the choice; cancelled, it keeps it.
     Press(fee, "btnPhaseTaskLookup");
     Press(fee, "btnPhaseTaskLookup");
-    EXPECT_EQ(Text(fee, "edtPhaseTask"), "L100-L110");
+    EXPECT_EQ(Text(fee, "edtPhaseTask"), "L100-L120");
     return Press(fee, "btnOK");
   });
   User.drive("TTCTaskLookup", ChooseTask("L100-L120"));
@@ -228,16 +228,18 @@ TEST_F(FeeEntryTest, TheCaseLookupRefillsTheDialogKeepingNotesAndTime) {
     return Press(AsDialog(dialog), "btnOK");
   });
   User.answer(PromptKind::Error, "Valid Phase Task is required", ModalResult::OK);
-  User.drive("TTCTaskLookup", ChooseTask("L100-L110"));
-  User.drive("TTCTaskLookup",
-             [](ModalDialog& dialog) { return Press(AsDialog(dialog), "btnCancel"); });
+  User.drive("TTCTaskLookup", ChooseTask("L100-L120"));
+  User.drive("TTCTaskLookup", [](ModalDialog& dialog) {
+    EXPECT_EQ(Find<QListView>(AsDialog(dialog), "DBCtrlGrid").currentIndex().row(), 1);
+    return Press(AsDialog(dialog), "btnCancel");
+  });
 
   const std::int32_t oid = TTCFeeEntry::CreateFee(1001, "", 2700);
   ASSERT_GT(oid, 0);
   const std::optional<DTFee> stored = StoredFee(oid);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->CaseOID, 1003);
-  EXPECT_EQ(stored->TaskCode, "L110");
+  EXPECT_EQ(stored->TaskCode, "L120");
   EXPECT_EQ(stored->Notes, "Call with opposing counsel");
 }
 
