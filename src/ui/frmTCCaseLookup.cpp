@@ -40,8 +40,7 @@ TTCCaseLookup::TTCCaseLookup(QWidget* parent)
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   ui->sbtnRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-  QAction* search = ui->SearchBox->addAction(
-      style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+  QAction* search = ui->SearchBox->addAction(SearchIcon(), QLineEdit::TrailingPosition);
   search->setObjectName("actSearch");
   search->setToolTip("Search");
   connect(search, &QAction::triggered, this,

@@ -30,8 +30,7 @@ TTCTaskLookup::TTCTaskLookup(QWidget* parent)
   ui->btnSearchClear->hide();
   // Room for "X" at the right end of the box.
   ui->SearchBox->setTextMargins(0, 0, 26, 0);
-  QAction* search = ui->SearchBox->addAction(
-      style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+  QAction* search = ui->SearchBox->addAction(SearchIcon(), QLineEdit::LeadingPosition);
   search->setObjectName("actSearch");
   search->setToolTip("Search");
   connect(search, &QAction::triggered, this, [this] { SearchBoxInvokeSearch(); });

@@ -4,7 +4,10 @@
 #include <QColor>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -30,6 +33,19 @@ QFont SystemDialogFont() {
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(13);
   return font;
+}
+
+QIcon SearchIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0x55, 0x5F, 0x6B), 3.5));
+  painter.drawEllipse(QRectF(4, 4, 17, 17));
+  painter.setPen(QPen(QColor(0x55, 0x5F, 0x6B), 5, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(19.5, 19.5), QPointF(27, 27));
+  painter.end();
+  return QIcon(pixmap);
 }
 
 void ApplyDialogFont(QWidget& pWidget) { pWidget.setFont(SystemDialogFont()); }

@@ -5,6 +5,7 @@
 
 class QColor;
 class QFont;
+class QIcon;
 class QWidget;
 
 namespace kavex {
@@ -18,6 +19,9 @@ QFont SystemDialogFont();
 // Font and background of a dialog or panel; the background fills the widget.
 void ApplyDialogFont(QWidget& pWidget);
 void ApplyBackground(QWidget& pWidget, std::uint32_t pColorRef);
+// The search boxes' magnifier.
+QIcon SearchIcon();
+
 // The base of a read-only information box.
 void ApplyInfoBoxColor(QWidget& pWidget, std::uint32_t pColorRef);
 

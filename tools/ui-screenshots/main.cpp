@@ -1,0 +1,278 @@
+// kavex-ui-screenshots OUTPUT_DIR: every dialog as jdoe sees it on the demo firm, saved as PNG.
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QListView>
+#include <QPixmap>
+#include <QPushButton>
+#include <QString>
+#include <QVariant>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "appserver/AppServerProcess.h"
+#include "platform/ui/QtPromptService.h"
+#include "platform/ui/ScriptedUser.h"
+#include "src/itemdata/untSYSRecipient.h"
+#include "src/server/contract/intConnectionInfo.h"
+#include "src/server/untAppServer.h"
+#include "src/ui/frmTCCaseLookup.h"
+#include "src/ui/frmTCFeeEntry.h"
+#include "src/ui/frmTCJournalEntry.h"
+#include "src/ui/frmTCPhaseTaskLookup.h"
+#include "src/ui/untCaseListModel.h"
+#include "tools/kavex-appserver/Store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kavex;
+using platform::ui::ModalDialog;
+using platform::ui::ModalResult;
+
+// Only this run's server knows it; it dies with the temp folder.
+constexpr char kPassword[] = "screenshots 7";
+// Acme v. Widget Co.: it has a phase-task set, so every dialog has something to show.
+constexpr std::int32_t kCaseOID = 1001;
+
+// The run's own registry, desktop, data and temp folders, so the user's settings are never touched;
+// removed at the end.
+class TScratch {
+ public:
+  TScratch() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        (fs::path(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") / "kavex-ui-screenshots-XXXXXX")
+            .string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw std::runtime_error("cannot make a temp folder under " + pattern);
+    FRoot = pattern;
+    for (const char* sub : {"registry", "desktop", "data", "config", "runtime"}) {
+      fs::create_directory(FRoot / sub);
+      fs::permissions(FRoot / sub, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    ::setenv("KAVEX_REGISTRY_DIR", (FRoot / "registry").c_str(), 1);
+    ::setenv("KAVEX_DESKTOP_DIR", (FRoot / "desktop").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (FRoot / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (FRoot / "runtime").c_str(), 1);
+    ::setenv("TMPDIR", FRoot.c_str(), 1);
+    ::setenv("KAVEX_TOOLS_DIR", KAVEX_BUILD_TOOLS_DIR, 0);
+    // No window appears unless the caller asks for another platform.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
+  ~TScratch() {
+    std::error_code ignored;
+    fs::remove_all(FRoot, ignored);
+  }
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+
+  const fs::path& Root() const { return FRoot; }
+
+ private:
+  fs::path FRoot;
+};
+
+class TSettingsView final : public IConnectionInfoEditable {
+ public:
+  explicit TSettingsView(RConnectionInfo pValues) : FValues(std::move(pValues)) {}
+  void SetValues(const RConnectionInfo& pValues) override { FValues = pValues; }
+  RConnectionInfo GetValues() override { return FValues; }
+
+ private:
+  RConnectionInfo FValues;
+};
+
+template <class T>
+T& Find(QWidget& pParent, const char* pName) {
+  T* child = pParent.findChild<T*>(QString::fromLatin1(pName));
+  if (child == nullptr)
+    throw std::runtime_error(std::string("no control named ") + pName + " in " +
+                             pParent.objectName().toStdString());
+  return *child;
+}
+
+QDialog& AsDialog(ModalDialog& pDialog) {
+  QDialog* dialog = platform::ui::AsQDialog(pDialog);
+  if (dialog == nullptr) throw std::runtime_error("not a Qt dialog: " + pDialog.name());
+  return *dialog;
+}
+
+// Tabbing out of a control: what the form does when the user leaves it.
+void Leave(QWidget& pWidget) {
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(&pWidget, &out);
+}
+
+// Makes the row whose role pRole holds pValue the grid's current row.
+void MakeCurrent(QListView& pGrid, int pRole, const QVariant& pValue) {
+  QAbstractItemModel& model = *pGrid.model();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    const QModelIndex index = model.index(row, 0);
+    if (index.data(pRole) == pValue) {
+      pGrid.setCurrentIndex(index);
+      return;
+    }
+  }
+  throw std::runtime_error(pGrid.window()->objectName().toStdString() + " lists no row " +
+                           pValue.toString().toStdString());
+}
+
+// Saves what a dialog shows once its layouts and posted events have run.
+class TCamera {
+ public:
+  explicit TCamera(fs::path pFolder) : FFolder(std::move(pFolder)) {}
+
+  void Take(QWidget& pWidget, const std::string& pFile) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const fs::path file = FFolder / pFile;
+    if (!pWidget.grab().save(QString::fromStdString(file.string()), "PNG"))
+      throw std::runtime_error("cannot write " + file.string());
+    std::cout << file.string() << '\n';
+    FTaken.insert(pFile);
+  }
+  bool Took(const std::string& pFile) const { return FTaken.count(pFile) > 0; }
+
+ private:
+  fs::path FFolder;
+  std::set<std::string> FTaken;
+};
+
+void PhotographCaseLookup(platform::ui::ScriptedUser& pUser, TCamera& pCamera) {
+  pUser.drive("TTCCaseLookup", [&pCamera](ModalDialog& dialog) {
+    QDialog& lookup = AsDialog(dialog);
+    // jdoe's own cases by nickname; "Widget" chosen.
+    MakeCurrent(Find<QListView>(lookup, "DBCtrlGrid"), TCaseListModel::CaseOIDRole, kCaseOID);
+    pCamera.Take(lookup, "case-lookup.png");
+    return ModalResult::Cancel;
+  });
+  TTCCaseLookup::ChooseCaseOID();
+}
+
+// One Fee Entry gives two pictures: the Task Lookup opened from it, then the fee with the chosen
+// phase-task and an activity.
+void PhotographFeeEntry(platform::ui::ScriptedUser& pUser, TCamera& pCamera) {
+  pUser.drive("TTCFeeEntry", [&pCamera](ModalDialog& dialog) {
+    QDialog& fee = AsDialog(dialog);
+    Find<QPushButton>(fee, "btnPhaseTaskLookup").click();
+    QComboBox& activity = Find<QComboBox>(fee, "cmbActivity");
+    const int draft = activity.findText("A103\t", Qt::MatchStartsWith);
+    if (draft < 0) throw std::runtime_error("the activity list has no A103");
+    activity.setCurrentIndex(draft);
+    // Tabbing on through the activity and the time, as a user does: the activity's words go in
+    // front of the notes and the amount is worked out at its rate.
+    Leave(activity);
+    Leave(Find<QWidget>(fee, "edtTime"));
+    pCamera.Take(fee, "fee-entry.png");
+    return ModalResult::Cancel;
+  });
+  pUser.drive("TTCTaskLookup", [&pCamera](ModalDialog& dialog) {
+    QDialog& lookup = AsDialog(dialog);
+    QListView& grid = Find<QListView>(lookup, "DBCtrlGrid");
+    bool found = false;
+    for (int row = 0; row < grid.model()->rowCount() && !found; ++row) {
+      const QModelIndex index = grid.model()->index(row, 0);
+      found = index.data(Qt::DisplayRole).toString().startsWith("L100-L120");
+      if (found) grid.setCurrentIndex(index);
+    }
+    if (!found) throw std::runtime_error("the Task Lookup lists no L100-L120");
+    pCamera.Take(lookup, "task-lookup.png");
+    // The choice only fills the fee's phase-task; the fee itself is cancelled.
+    return ModalResult::OK;
+  });
+  TTCFeeEntry::CreateFee(kCaseOID, "Reviewed the supply contract and drafted the reply.", 5400);
+}
+
+void PhotographJournalEntry(platform::ui::ScriptedUser& pUser, TCamera& pCamera) {
+  pUser.drive("TTCJournalEntry", [&pCamera](ModalDialog& dialog) {
+    pCamera.Take(AsDialog(dialog), "journal-entry.png");
+    return ModalResult::Cancel;
+  });
+  TSYSRecipients recipients;
+  recipients.Add("Walter Widget", "walter@widget.example", rtTo, 0);
+  TTCJournalEntry::CreateSentEmailJournal(
+      kCaseOID, "Our reply on the supply contract: the delivery dates we can accept.", "", 900, "",
+      recipients.State(), "");
+}
+
+// The dialogs' facades are cleared however the photographs end, before the facade goes.
+struct TDialogFacades {
+  explicit TDialogFacades(TAppServer& pAppServer) {
+    TTCCaseLookup::SetAppServer(&pAppServer);
+    TTCTaskLookup::SetAppServer(&pAppServer);
+    TTCFeeEntry::SetAppServer(&pAppServer);
+    TTCJournalEntry::SetAppServer(&pAppServer);
+  }
+  ~TDialogFacades() {
+    TTCCaseLookup::FreeSharedInstance();
+    TTCCaseLookup::SetAppServer(nullptr);
+    TTCTaskLookup::SetAppServer(nullptr);
+    TTCFeeEntry::SetAppServer(nullptr);
+    TTCJournalEntry::SetAppServer(nullptr);
+  }
+  TDialogFacades(const TDialogFacades&) = delete;
+  TDialogFacades& operator=(const TDialogFacades&) = delete;
+};
+
+void Photograph(const fs::path& pOutput, int pPort) {
+  RConnectionInfo settings;
+  settings.ServerIpAddress = "localhost";
+  settings.ServerPort = std::to_string(pPort);
+  settings.KavexUser = "jdoe";
+  settings.KavexPassword = kPassword;
+  TSettingsView view(settings);
+  TAppServer facade;
+  facade.ConnectionInfoSave(view);
+
+  // Every dialog reaches the scripted user; a message box nobody expected ends the run.
+  platform::ui::ScriptedUser user;
+  platform::ui::ScopedPromptService prompts(user);
+  TDialogFacades facades(facade);
+  TCamera camera(pOutput);
+  PhotographCaseLookup(user, camera);
+  PhotographFeeEntry(user, camera);
+  PhotographJournalEntry(user, camera);
+  user.verify();
+  for (const char* file :
+       {"case-lookup.png", "task-lookup.png", "fee-entry.png", "journal-entry.png"})
+    if (!camera.Took(file)) throw std::runtime_error(std::string(file) + " was not taken");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '-') {
+    std::cerr << "usage: kavex-ui-screenshots OUTPUT_DIR\n";
+    return 2;
+  }
+  try {
+    const fs::path output = fs::absolute(argv[1]);
+    fs::create_directories(output);
+    TScratch scratch;
+    std::string said;
+    if (appserver_test::RunAppServer({"secrets", "init"}, said) != 0)
+      throw std::runtime_error("kavex-appserver secrets init failed");
+    const fs::path database = scratch.Root() / "firm.db";
+    appserver::TAppServerStore(database).SetPassword("jdoe", kPassword);
+    appserver_test::AppServerProcess server(std::vector<std::string>{
+        "--db", database.string(), "--data-dir", (scratch.Root() / "emaildata").string()});
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    Photograph(output, server.Port());
+  } catch (const std::exception& e) {
+    std::cerr << "kavex-ui-screenshots: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
