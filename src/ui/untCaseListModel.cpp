@@ -1,9 +1,10 @@
 // Case rows in SortField order and their panel.
 #include "src/ui/untCaseListModel.h"
 
-#include <QAbstractItemView>
 #include <QPainter>
 #include <algorithm>
+
+#include "src/ui/untPanelGrid.h"
 
 namespace kavex {
 namespace {
@@ -92,13 +93,8 @@ void TCaseListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                               const QModelIndex& index) const {
   painter->save();
   const QRect panel = option.rect;
-  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-  const bool current = view != nullptr && view->currentIndex() == index;
+  const bool current = PaintPanelBackground(*painter, option, index);
   const QPalette& palette = option.palette;
-  painter->fillRect(panel, current ? palette.color(QPalette::AlternateBase).darker(104)
-                                   : palette.color(QPalette::Base));
-  painter->setPen(palette.color(QPalette::Mid));
-  painter->drawLine(panel.bottomLeft(), panel.bottomRight());
 
   const TCasePanelLayout layout = CasePanelLayout(panel.width());
   const auto place = [&panel](const QRect& r) { return r.translated(panel.topLeft()); };

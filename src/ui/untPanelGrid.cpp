@@ -3,10 +3,24 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QWheelEvent>
 #include <algorithm>
 
 namespace kavex {
+
+bool PaintPanelBackground(QPainter& pPainter, const QStyleOptionViewItem& pOption,
+                          const QModelIndex& pIndex) {
+  const auto* view = qobject_cast<const QAbstractItemView*>(pOption.widget);
+  const bool current = view != nullptr && view->currentIndex() == pIndex;
+  const QPalette& palette = pOption.palette;
+  pPainter.fillRect(pOption.rect, current ? palette.color(QPalette::AlternateBase).darker(104)
+                                          : palette.color(QPalette::Base));
+  pPainter.setPen(palette.color(QPalette::Mid));
+  pPainter.drawLine(pOption.rect.bottomLeft(), pOption.rect.bottomRight());
+  return current;
+}
 
 TPanelGrid::TPanelGrid(QWidget* parent) : QListView(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);

@@ -4,7 +4,15 @@
 
 #include <QListView>
 
+class QPainter;
+class QStyleOptionViewItem;
+
 namespace kavex {
+
+// Fills a row's panel (the current row shaded) with its separator line below; true for the current
+// row, which its delegate draws in bold.
+bool PaintPanelBackground(QPainter& pPainter, const QStyleOptionViewItem& pOption,
+                          const QModelIndex& pIndex);
 
 class TPanelGrid : public QListView {
   Q_OBJECT

@@ -1,9 +1,10 @@
 // Phase-task rows and their panel.
 #include "src/ui/untPhaseTaskListModel.h"
 
-#include <QAbstractItemView>
 #include <QPainter>
 #include <algorithm>
+
+#include "src/ui/untPanelGrid.h"
 
 namespace kavex {
 
@@ -55,13 +56,8 @@ void TPhaseTaskDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                const QModelIndex& index) const {
   painter->save();
   const QRect panel = option.rect;
-  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-  const bool current = view != nullptr && view->currentIndex() == index;
+  const bool current = PaintPanelBackground(*painter, option, index);
   const QPalette& palette = option.palette;
-  painter->fillRect(panel, current ? palette.color(QPalette::AlternateBase).darker(104)
-                                   : palette.color(QPalette::Base));
-  painter->setPen(palette.color(QPalette::Mid));
-  painter->drawLine(panel.bottomLeft(), panel.bottomRight());
 
   const TPhaseTaskPanelLayout layout = PhaseTaskPanelLayout(panel.width());
   QFont font = option.font;

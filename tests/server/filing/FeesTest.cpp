@@ -87,7 +87,8 @@ TEST_F(FeesTest, FeeCalcShowsTheServersRateTimeAndAmount) {
     EXPECT_EQ(view.TimeShown, row.RoundedTime) << row.Name;
     EXPECT_EQ(view.Amount, row.Amount) << row.Name;
   }
-  TFeeView refused;  // no case: the server's refusal reaches the dialog
+  TFeeView refused;  // a case the server does not know: its refusal reaches the dialog
+  refused.CaseOID = 999;
   EXPECT_THROW(facade->FeeCalc(refused), std::exception);
   EXPECT_TRUE(refused.Calls.empty());
 }
