@@ -1,7 +1,6 @@
 // The Case Lookup with 10,000 cases: dialog reload and painting, fetch, raw POST and parsing.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <QApplication>
 #include <QPixmap>
@@ -9,22 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "appserver/AppServerProcess.h"
+#include "appserver/AppServerWorld.h"
+#include "bench/support/RawClient.h"
+#include "bench/support/RawPost.h"
 #include "platform/remoting/Channel.h"
-#include "platform/remoting/Envelope.h"
 #include "platform/remoting/HttpChannel.h"
-#include "platform/remoting/Message.h"
 #include "platform/ui/ScriptedUser.h"
 #include "src/server/contract/AppServerLibrary_Proxy.h"
-#include "src/server/contract/intConnectionInfo.h"
 #include "src/server/untAppServer.h"
-#include "src/server/untServerSecrets.h"
-#include "src/shared/DateTime.h"
 #include "src/ui/frmTCCaseLookup.h"
-#include "tools/kavex-appserver/Store.h"
 
 namespace {
 
@@ -73,98 +67,29 @@ void SeedCases(const fs::path& database) {
   transaction.commit();
 }
 
-void MakePrivateFolder(const fs::path& folder) {
-  fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-}
-
-// A throw-away registry, desktop, temp and data folder, the server on the seeded firm, and the
-// offscreen application, for the whole run.
+// The demo firm seeded with the cases and served, and the offscreen application, for the whole run.
 struct TBenchWorld {
-  TBenchWorld() {
-    char folder[] = "/tmp/kavex-bench-ui-XXXXXX";
-    if (!::mkdtemp(folder)) throw std::runtime_error("mkdtemp failed");
-    Root = folder;
-    for (const char* sub : {"registry", "desktop", "data", "config", "runtime"})
-      MakePrivateFolder(Root / sub);
-    ::setenv("KAVEX_REGISTRY_DIR", (Root / "registry").c_str(), 1);
-    ::setenv("KAVEX_DESKTOP_DIR", (Root / "desktop").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (Root / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (Root / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (Root / "runtime").c_str(), 1);
-    ::setenv("TMPDIR", Root.c_str(), 1);
-    ::setenv("KAVEX_TOOLS_DIR", KAVEX_BENCH_TOOLS_DIR, 0);
+  TBenchWorld() : Firm("kavex-bench-ui", KAVEX_BENCH_TOOLS_DIR, kPassword, SeedCases) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::string output;
-    if (appserver_test::RunAppServer({"secrets", "init"}, output) != 0)
-      throw std::runtime_error("kavex-appserver secrets init failed");
-    const fs::path db = Root / "firm.db";
-    appserver::TAppServerStore(db).SetPassword("jdoe", kPassword);
-    SeedCases(db);
-    Server = std::make_unique<appserver_test::AppServerProcess>(
-        std::vector<std::string>{"--db", db.string(), "--data-dir", (Root / "emaildata").string()});
     static int argc = 1;
     static char name[] = "bench_ui";
     static char* argv[] = {name, nullptr};
     // Never freed: Qt's own globals may be gone by the time static objects are destroyed.
     new QApplication(argc, argv);
   }
-  ~TBenchWorld() {
-    Server.reset();
-    std::error_code ignored;
-    fs::remove_all(Root, ignored);
-  }
+  // localhost, as the facade's settings name the server.
   std::string URL() const {
-    return "http://localhost:" + std::to_string(Server->Port()) +
+    return "http://localhost:" + std::to_string(Firm.Port()) +
            std::string(TROHTTPChannel::kMessagePath);
   }
 
-  fs::path Root;
-  std::unique_ptr<appserver_test::AppServerProcess> Server;
+  appserver_test::TAppServerWorld Firm;
 };
 
 TBenchWorld& World() {
   static TBenchWorld world;
   return world;
 }
-
-// A client as the add-in sets it up, logged in as jdoe.
-struct TClient {
-  TClient()
-      : Message(Options()),
-        Channel(World().URL()),
-        Login(Message, Channel),
-        Core(Message, Channel) {
-    Message.SetEnvelope(
-        std::make_shared<TROAESEncryptionEnvelope>(ReadServerSecrets().EnvelopePassword));
-    std::optional<DTLoginInfo> info;
-    if (Login.AdvancedServerLogin("jdoe", kPassword, ETClientType_KWT, EncodeDate(9999, 12, 31), "",
-                                  "", info) != ETLoginResult_Validated)
-      throw std::runtime_error("the bench cannot log in");
-  }
-  static TROMessageOptions Options() {
-    TROMessageOptions o;
-    o.WrapResult = o.SessionIdAsId = o.IncludeTypeName = o.SendExtendedException =
-        o.AllowToReadMissingFields = true;
-    return o;
-  }
-  TROJSONMessage Message;
-  TROHTTPChannel Channel;
-  TLoginService_Proxy Login;
-  TCoreService_Proxy Core;
-};
-
-// Keeps the bytes a call would send instead of sending them.
-class TCapturingChannel final : public TROTransportChannel {
- public:
-  std::string Request;
-
- protected:
-  std::string Exchange(const std::string& request, int&) override {
-    Request = request;
-    throw EROTransportError(0, "captured");
-  }
-};
 
 // Answers every call with the same bytes, as the server once answered it.
 class TReplayChannel final : public TROTransportChannel {
@@ -181,82 +106,22 @@ class TReplayChannel final : public TROTransportChannel {
   std::string FAnswer;
 };
 
-size_t Collect(char* data, size_t size, size_t count, void* answer) {
-  static_cast<std::string*>(answer)->append(data, size * count);
-  return size * count;
-}
-
-// The peer: one POST of ready bytes with a reused libcurl handle and the channel's headers.
-class TRawPost {
- public:
-  explicit TRawPost(const std::string& url) : FCurl(curl_easy_init()) {
-    FHeaders = curl_slist_append(nullptr, "Content-Type: application/octet-stream");
-    FHeaders = curl_slist_append(FHeaders, "Expect:");
-    curl_easy_setopt(FCurl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(FCurl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(FCurl, CURLOPT_HTTPHEADER, FHeaders);
-    curl_easy_setopt(FCurl, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &Collect);
-  }
-  ~TRawPost() {
-    curl_slist_free_all(FHeaders);
-    curl_easy_cleanup(FCurl);
-  }
-  TRawPost(const TRawPost&) = delete;
-  TRawPost& operator=(const TRawPost&) = delete;
-  // The answer's body; empty when the exchange failed or the status was not 200.
-  std::string Post(const std::string& body) {
-    std::string answer;
-    curl_easy_setopt(FCurl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(FCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, &answer);
-    long status = 0;
-    if (curl_easy_perform(FCurl) != CURLE_OK) return {};
-    curl_easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &status);
-    return status == 200 ? answer : std::string();
-  }
-
- private:
-  CURL* FCurl;
-  curl_slist* FHeaders;
-};
-
 // The bytes of jdoe's GetNicknameCaseList request in the client's session.
-std::string CaseListRequest(TClient& client) {
-  TCapturingChannel capture;
-  try {
-    TCoreService_Proxy(client.Message, capture).GetNicknameCaseList(kJaneDoe);
-  } catch (const EROTransportError&) {
-  }
-  return capture.Request;
+std::string CaseListRequest(bench::TLoggedInClient& client) {
+  return client.CaptureRequest(
+      [](TCoreService_Proxy& core) { core.GetNicknameCaseList(kJaneDoe); });
 }
-
-class TSettingsView final : public IConnectionInfoEditable {
- public:
-  explicit TSettingsView(RConnectionInfo values) : FValues(std::move(values)) {}
-  void SetValues(const RConnectionInfo& pValues) override { FValues = pValues; }
-  RConnectionInfo GetValues() override { return FValues; }
-
- private:
-  RConnectionInfo FValues;
-};
 
 // What a lawyer waits for: the list asked of the facade, sorted by nickname, bound to the grid and
 // the grid's visible panels painted. Timed by the clock, as the server's work counts too.
 void BM_CaseLookupReload10000(benchmark::State& state) {
   World();
-  RConnectionInfo settings;
-  settings.ServerIpAddress = "localhost";
-  settings.ServerPort = std::to_string(World().Server->Port());
-  settings.KavexUser = "jdoe";
-  settings.KavexPassword = kPassword;
-  TSettingsView view(settings);
-  TAppServer facade;
-  facade.ConnectionInfoSave(view);
+  const std::unique_ptr<TAppServer> facade =
+      appserver_test::MakeFacade("localhost", World().Firm.Port(), "jdoe", kPassword);
   // A prompt would wait for nobody: the scripted user expects none and throws instead.
   platform::ui::ScriptedUser user;
   platform::ui::ScopedPromptService prompts(user);
-  TTCCaseLookup::SetAppServer(&facade);
+  TTCCaseLookup::SetAppServer(facade.get());
   {
     TTCCaseLookup lookup;
     // Showing logs in and loads the list once, as the first opening does.
@@ -285,7 +150,7 @@ BENCHMARK(BM_CaseLookupReload10000)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 // The same answer through the proxies alone: loopback HTTP, envelope and reading, no dialog.
 void BM_CaseListFetch10000(benchmark::State& state) {
-  TClient client;
+  bench::TLoggedInClient client(World().URL(), "jdoe", kPassword);
   // Once untimed, as the dialog is opened once before its timed reloads: the first large answer
   // on a new connection comes more slowly.
   client.Core.GetNicknameCaseList(kJaneDoe);
@@ -304,9 +169,9 @@ BENCHMARK(BM_CaseListFetch10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The peer of the fetch: the same request bytes posted raw, the answer kept unread. The server's
 // work and loopback HTTP alone.
 void BM_CaseListRawPost10000(benchmark::State& state) {
-  TClient client;
+  bench::TLoggedInClient client(World().URL(), "jdoe", kPassword);
   const std::string request = CaseListRequest(client);
-  TRawPost post(World().URL());
+  bench::TRawPost post(World().URL());
   post.Post(request);
   for (auto _ : state) {
     if (post.Post(request).empty()) {
@@ -321,8 +186,8 @@ BENCHMARK(BM_CaseListRawPost10000)->Unit(benchmark::kMillisecond)->UseRealTime()
 // The server's answer, fetched once, read again and again: envelope and reading without the
 // network (the request is still written, as every call writes it).
 void BM_CaseListParse10000(benchmark::State& state) {
-  TClient client;
-  const std::string answer = TRawPost(World().URL()).Post(CaseListRequest(client));
+  bench::TLoggedInClient client(World().URL(), "jdoe", kPassword);
+  const std::string answer = bench::TRawPost(World().URL()).Post(CaseListRequest(client));
   state.counters["answer_KB"] = static_cast<double>(answer.size()) / 1024.0;
   TReplayChannel replay(answer);
   TCoreService_Proxy core(client.Message, replay);

@@ -4,8 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
+#include <stdexcept>
 
-#include "platform/ui/QtPromptService.h"
 #include "src/server/untAppServer.h"
 
 namespace kavex::ui_test {
@@ -16,12 +16,6 @@ void EnsureApplication() {
   static char* argv[] = {name, nullptr};
   // Never freed: widgets of a test may outlive the suite's fixtures.
   if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-}
-
-QDialog& AsDialog(platform::ui::ModalDialog& pDialog) {
-  QDialog* dialog = platform::ui::AsQDialog(pDialog);
-  if (dialog == nullptr) throw std::runtime_error("not a Qt dialog: " + pDialog.name());
-  return *dialog;
 }
 
 platform::ui::ModalResult Outcome(QDialog& pDialog) {

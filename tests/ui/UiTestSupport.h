@@ -5,11 +5,11 @@
 #include <QDialog>
 #include <QWidget>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "platform/ui/PromptService.h"
 #include "server/filing/FilingFixture.h"
+#include "ui/DialogControls.h"
 
 class QAbstractButton;
 
@@ -17,19 +17,6 @@ namespace kavex::ui_test {
 
 // The process's QApplication (offscreen under CTest), made on first use.
 void EnsureApplication();
-
-// The QDialog behind a dialog the scripted user drives.
-QDialog& AsDialog(platform::ui::ModalDialog& pDialog);
-
-// The child control with this object name; throws when the form has none of that kind.
-template <class T>
-T& Find(QWidget& pParent, const char* pName) {
-  T* child = pParent.findChild<T*>(QString::fromLatin1(pName));
-  if (child == nullptr)
-    throw std::runtime_error(std::string("no control named ") + pName + " in " +
-                             pParent.objectName().toStdString());
-  return *child;
-}
 
 // Clicks the named button. OK when that closed the dialog accepted, Cancel when rejected, None
 // while the dialog stays open.

@@ -17,20 +17,17 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "appserver/AppServerProcess.h"
-#include "platform/ui/QtPromptService.h"
+#include "appserver/AppServerWorld.h"
 #include "platform/ui/ScriptedUser.h"
 #include "src/itemdata/untSYSRecipient.h"
-#include "src/server/contract/intConnectionInfo.h"
 #include "src/server/untAppServer.h"
 #include "src/ui/frmTCCaseLookup.h"
 #include "src/ui/frmTCFeeEntry.h"
 #include "src/ui/frmTCJournalEntry.h"
 #include "src/ui/frmTCPhaseTaskLookup.h"
 #include "src/ui/untCaseListModel.h"
-#include "tools/kavex-appserver/Store.h"
+#include "ui/DialogControls.h"
 
 namespace {
 
@@ -38,75 +35,13 @@ namespace fs = std::filesystem;
 using namespace kavex;
 using platform::ui::ModalDialog;
 using platform::ui::ModalResult;
+using ui_test::AsDialog;
+using ui_test::Find;
 
 // Only this run's server knows it; it dies with the temp folder.
 constexpr char kPassword[] = "screenshots 7";
 // Acme v. Widget Co.: it has a phase-task set, so every dialog has something to show.
 constexpr std::int32_t kCaseOID = 1001;
-
-// The run's own registry, desktop, data and temp folders, so the user's settings are never touched;
-// removed at the end.
-class TScratch {
- public:
-  TScratch() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        (fs::path(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") / "kavex-ui-screenshots-XXXXXX")
-            .string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("cannot make a temp folder under " + pattern);
-    FRoot = pattern;
-    for (const char* sub : {"registry", "desktop", "data", "config", "runtime"}) {
-      fs::create_directory(FRoot / sub);
-      fs::permissions(FRoot / sub, fs::perms::owner_all, fs::perm_options::replace);
-    }
-    ::setenv("KAVEX_REGISTRY_DIR", (FRoot / "registry").c_str(), 1);
-    ::setenv("KAVEX_DESKTOP_DIR", (FRoot / "desktop").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (FRoot / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (FRoot / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (FRoot / "runtime").c_str(), 1);
-    ::setenv("TMPDIR", FRoot.c_str(), 1);
-    ::setenv("KAVEX_TOOLS_DIR", KAVEX_BUILD_TOOLS_DIR, 0);
-    // No window appears unless the caller asks for another platform.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  }
-  ~TScratch() {
-    std::error_code ignored;
-    fs::remove_all(FRoot, ignored);
-  }
-  TScratch(const TScratch&) = delete;
-  TScratch& operator=(const TScratch&) = delete;
-
-  const fs::path& Root() const { return FRoot; }
-
- private:
-  fs::path FRoot;
-};
-
-class TSettingsView final : public IConnectionInfoEditable {
- public:
-  explicit TSettingsView(RConnectionInfo pValues) : FValues(std::move(pValues)) {}
-  void SetValues(const RConnectionInfo& pValues) override { FValues = pValues; }
-  RConnectionInfo GetValues() override { return FValues; }
-
- private:
-  RConnectionInfo FValues;
-};
-
-template <class T>
-T& Find(QWidget& pParent, const char* pName) {
-  T* child = pParent.findChild<T*>(QString::fromLatin1(pName));
-  if (child == nullptr)
-    throw std::runtime_error(std::string("no control named ") + pName + " in " +
-                             pParent.objectName().toStdString());
-  return *child;
-}
-
-QDialog& AsDialog(ModalDialog& pDialog) {
-  QDialog* dialog = platform::ui::AsQDialog(pDialog);
-  if (dialog == nullptr) throw std::runtime_error("not a Qt dialog: " + pDialog.name());
-  return *dialog;
-}
 
 // Tabbing out of a control: what the form does when the user leaves it.
 void Leave(QWidget& pWidget) {
@@ -225,19 +160,13 @@ struct TDialogFacades {
 };
 
 void Photograph(const fs::path& pOutput, int pPort) {
-  RConnectionInfo settings;
-  settings.ServerIpAddress = "localhost";
-  settings.ServerPort = std::to_string(pPort);
-  settings.KavexUser = "jdoe";
-  settings.KavexPassword = kPassword;
-  TSettingsView view(settings);
-  TAppServer facade;
-  facade.ConnectionInfoSave(view);
+  const std::unique_ptr<TAppServer> facade =
+      appserver_test::MakeFacade("localhost", pPort, "jdoe", kPassword);
 
   // Every dialog reaches the scripted user; a message box nobody expected ends the run.
   platform::ui::ScriptedUser user;
   platform::ui::ScopedPromptService prompts(user);
-  TDialogFacades facades(facade);
+  TDialogFacades facades(*facade);
   TCamera camera(pOutput);
   PhotographCaseLookup(user, camera);
   PhotographFeeEntry(user, camera);
@@ -258,18 +187,15 @@ int main(int argc, char** argv) {
   try {
     const fs::path output = fs::absolute(argv[1]);
     fs::create_directories(output);
-    TScratch scratch;
-    std::string said;
-    if (appserver_test::RunAppServer({"secrets", "init"}, said) != 0)
-      throw std::runtime_error("kavex-appserver secrets init failed");
-    const fs::path database = scratch.Root() / "firm.db";
-    appserver::TAppServerStore(database).SetPassword("jdoe", kPassword);
-    appserver_test::AppServerProcess server(std::vector<std::string>{
-        "--db", database.string(), "--data-dir", (scratch.Root() / "emaildata").string()});
+    // The run's own registry, desktop, data and temp folders, so the user's settings are never
+    // touched; removed at the end.
+    appserver_test::TAppServerWorld world("kavex-ui-screenshots", KAVEX_BUILD_TOOLS_DIR, kPassword);
+    // No window appears unless the caller asks for another platform.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication application(qtArgc, qtArgv);
-    Photograph(output, server.Port());
+    Photograph(output, world.Port());
   } catch (const std::exception& e) {
     std::cerr << "kavex-ui-screenshots: " << e.what() << '\n';
     return 1;

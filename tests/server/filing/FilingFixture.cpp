@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "src/server/contract/intConnectionInfo.h"
+#include "appserver/AppServerWorld.h"
 #include "tools/kavex-appserver/Store.h"
 
 namespace kavex::filing_test {
@@ -17,16 +17,6 @@ fs::path Scratch(const std::string& name) {
   const char* tmp = std::getenv("TMPDIR");
   return fs::path(tmp ? tmp : "/tmp") / "filing" / name;
 }
-
-class TSettingsView final : public IConnectionInfoEditable {
- public:
-  explicit TSettingsView(RConnectionInfo values) : FValues(std::move(values)) {}
-  void SetValues(const RConnectionInfo& pValues) override { FValues = pValues; }
-  RConnectionInfo GetValues() override { return FValues; }
-
- private:
-  RConnectionInfo FValues;
-};
 
 }  // namespace
 
@@ -64,16 +54,7 @@ std::int64_t TFilingServer::Scalar(const std::string& sqlQuery) const {
 
 std::unique_ptr<TAppServer> MakeFacade(const std::string& host, int port, const std::string& user,
                                        bool wantFees) {
-  RConnectionInfo settings;
-  settings.ServerIpAddress = host;
-  settings.ServerPort = std::to_string(port);
-  settings.KavexUser = user;
-  settings.KavexPassword = kPassword;
-  settings.CreateFeesOnMailSend = wantFees;
-  TSettingsView view(settings);
-  auto facade = std::make_unique<TAppServer>();
-  facade->ConnectionInfoSave(view);
-  return facade;
+  return appserver_test::MakeFacade(host, port, user, kPassword, wantFees);
 }
 
 void FilingTest::SetUp() {
