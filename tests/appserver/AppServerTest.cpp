@@ -319,6 +319,47 @@ TEST_F(AppServerTest, SaveJournalCreatesThenUpdatesOnlyTheChangedData) {
   EXPECT_THROW(client->Core.SaveJournal(orphan, DTJournal{}), EROServerException);
 }
 
+TEST_F(AppServerTest, APersonActsOnlyOnTheirOwnJournalsFeesAndLists) {
+  auto jane = JaneDoe();
+  DTJournal filed = EmailJournal("");
+  filed.Data = "Jane's email";
+  const auto created = jane->Core.SaveJournal(filed, DTJournal{});
+  ASSERT_TRUE(created);
+  const fs::path dataFile = DataDir() / ("journal-" + std::to_string(created->OID) + ".emldata");
+
+  Client richard(Server->BaseURL());
+  ASSERT_EQ(richard.LogIn("rroe", kPassword), ETLoginResult_Validated);
+  // Reading Jane's journal back (no field changed) or overwriting its data: both refused.
+  DTJournal same;
+  same.OID = created->OID;
+  EXPECT_THROW(richard.Core.SaveJournal(same, same), EROServerException);
+  DTJournal overwrite = same;
+  overwrite.Data = "Richard's text";
+  EXPECT_THROW(richard.Core.SaveJournal(overwrite, same), EROServerException);
+  EXPECT_EQ(ReadFile(dataFile), "Jane's email");
+  // Filing under Jane's name, her lists and cases, her time: refused.
+  DTJournal asJane = EmailJournal("");
+  asJane.PersonOID = 1;
+  EXPECT_THROW(richard.Core.SaveJournal(asJane, DTJournal{}), EROServerException);
+  EXPECT_THROW(richard.Core.GetNicknameCaseList(1), EROServerException);
+  EXPECT_THROW(richard.Core.GetRecentCaseList(1), EROServerException);
+  EXPECT_THROW(richard.Core.GetSearchCaseList(1, "acme"), EROServerException);
+  EXPECT_THROW(richard.Core.GetCase(1, 1001), EROServerException);
+  DTFee janesTime;
+  janesTime.CaseOID = 1001;
+  janesTime.PersonCode = "JD";
+  janesTime.EditTime = Currency::Parse("1");
+  Currency rate, time, amount;
+  std::string description, message;
+  EXPECT_THROW(richard.Core.GetFeeRateTimeAmount(janesTime, rate, description, time, amount),
+               EROServerException);
+  EXPECT_THROW(richard.Core.SaveFee(janesTime, DTFee{}, message), EROServerException);
+  // His own are his.
+  EXPECT_TRUE(richard.Core.GetCase(2, 1002));
+  DTJournal own = EmailJournal("");
+  EXPECT_TRUE(richard.Core.SaveJournal(own, DTJournal{}));
+}
+
 TEST_F(AppServerTest, FirmSettingsSyncFlagsCodesAndWorldoxProfile) {
   auto client = JaneDoe();
   const auto settings = client->Core.GetSystemSettings();

@@ -104,7 +104,7 @@ TCoreServiceImpl::TRated TCoreServiceImpl::Rate(const DTFee& fee, bool caseRequi
   }
   auto person = fee.PersonCode.empty() ? FContext.Store.PersonByOID(FPersonOID)
                                        : FContext.Store.PersonByCode(fee.PersonCode);
-  if (!person || !person->IsTimekeeper)
+  if (!person || !person->IsTimekeeper || person->OID != FPersonOID)
     throw EServerError("Invalid Timekeeper '" + fee.PersonCode + "'");
   rated.Person = *person;
   std::optional<Currency> codeRate;
@@ -180,20 +180,29 @@ std::optional<DTContact> TCoreServiceImpl::GetContact(std::int32_t OID) {
   return FContext.Store.Contact(OID);
 }
 
+void TCoreServiceImpl::RequireSelf(std::int32_t personOID) const {
+  if (personOID != FPersonOID)
+    throw EServerError("Person " + std::to_string(personOID) + " is not the person logged in");
+}
+
 std::optional<DTCase> TCoreServiceImpl::GetCase(std::int32_t PersonOID, std::int32_t CaseOID) {
+  RequireSelf(PersonOID);
   return FContext.Store.Case(PersonOID, CaseOID);
 }
 
 DTCaseList TCoreServiceImpl::GetNicknameCaseList(std::int32_t PersonOID) {
+  RequireSelf(PersonOID);
   return FContext.Store.NicknameCases(PersonOID);
 }
 
 DTCaseList TCoreServiceImpl::GetRecentCaseList(std::int32_t PersonOID) {
+  RequireSelf(PersonOID);
   return FContext.Store.RecentCases(PersonOID);
 }
 
 DTCaseList TCoreServiceImpl::GetSearchCaseList(std::int32_t PersonOID,
                                                const std::string& SearchStr) {
+  RequireSelf(PersonOID);
   return FContext.Store.SearchCases(PersonOID, SearchStr);
 }
 
@@ -214,7 +223,7 @@ void TCoreServiceImpl::GetFeeRateTimeAmount(const DTFee& Fee, Currency& RateAmou
 
 DTJournal TCoreServiceImpl::CreateJournal(DTJournal journal) {
   if (journal.PersonOID == 0) journal.PersonOID = FPersonOID;
-  if (!FContext.Store.PersonByOID(journal.PersonOID))
+  if (journal.PersonOID != FPersonOID || !FContext.Store.PersonByOID(journal.PersonOID))
     throw EServerError("Invalid Person OID " + std::to_string(journal.PersonOID));
   if (journal.ActionOID != 0 && !FContext.Store.ActionExists(journal.ActionOID))
     throw EServerError("Invalid Journal Action OID " + std::to_string(journal.ActionOID));
@@ -238,7 +247,9 @@ DTJournal TCoreServiceImpl::CreateJournal(DTJournal journal) {
 DTJournal TCoreServiceImpl::UpdateJournal(const DTJournal& journal, const DTJournal& original) {
   std::string dataFile;
   auto stored = FContext.Store.Journal(journal.OID, dataFile);
-  if (!stored) throw EServerError("Journal " + std::to_string(journal.OID) + " not found");
+  // Another person's journal is as good as missing: its email data is not theirs to read or change.
+  if (!stored || stored->PersonOID != FPersonOID)
+    throw EServerError("Journal " + std::to_string(journal.OID) + " not found");
   DTJournal merged = *stored;
   const auto take = [](auto& target, const auto& value, const auto& originalValue) {
     if (value != originalValue) target = value;
@@ -253,6 +264,8 @@ DTJournal TCoreServiceImpl::UpdateJournal(const DTJournal& journal, const DTJour
   take(merged.TimeAsHours, journal.TimeAsHours, original.TimeAsHours);
   take(merged.CaptureTime, journal.CaptureTime, original.CaptureTime);
   take(merged.GUID, journal.GUID, original.GUID);
+  if (merged.PersonOID != FPersonOID)
+    throw EServerError("Invalid Person OID " + std::to_string(merged.PersonOID));
   if (merged.ActionOID != stored->ActionOID && merged.ActionOID != 0 &&
       !FContext.Store.ActionExists(merged.ActionOID))
     throw EServerError("Invalid Journal Action OID " + std::to_string(merged.ActionOID));

@@ -87,6 +87,8 @@ class TCoreServiceImpl final : public ICoreService {
   };
   // Without caseRequired, a fee with case OID 0 is rated without a case.
   TRated Rate(const DTFee& fee, bool caseRequired);
+  // A person's lists, journals and fees are theirs alone: another person's are refused.
+  void RequireSelf(std::int32_t personOID) const;
   void CheckTaskCodes(const DTFee& fee, const DTCase& theCase);
   DTJournal CreateJournal(DTJournal journal);
   DTJournal UpdateJournal(const DTJournal& journal, const DTJournal& original);
