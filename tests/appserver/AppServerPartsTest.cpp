@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 TEST(SessionTableTest, ASessionLivesWhileUsedAndEndsWhenIdle) {
   auto now = std::chrono::steady_clock::time_point{};
   TSessionTable sessions(10s, [&] { return now; });
-  sessions.Open("{A}", 7);
+  ASSERT_TRUE(sessions.Open("{A}", 7));
   now += 9s;
   EXPECT_EQ(sessions.Use("{A}"), 7);  // use restarts the idle time
   now += 9s;
@@ -27,6 +27,23 @@ TEST(SessionTableTest, ASessionLivesWhileUsedAndEndsWhenIdle) {
   EXPECT_THROW(sessions.Use("{A}"), platform::remoting::EROSessionNotFound);
   EXPECT_EQ(sessions.Count(), 0u);
   EXPECT_THROW(sessions.Use(""), platform::remoting::EROSessionNotFound);
+}
+
+TEST(SessionTableTest, NobodyTakesOverALiveSessionAndNoSessionOutlivesItsLifetime) {
+  auto now = std::chrono::steady_clock::time_point{};
+  TSessionTable sessions(
+      10s, [&] { return now; }, 30s);
+  ASSERT_TRUE(sessions.Open("{A}", 7));
+  EXPECT_FALSE(sessions.Open("{A}", 8));  // another person under a live session's id
+  EXPECT_EQ(sessions.Use("{A}"), 7);
+  EXPECT_TRUE(sessions.Open("{A}", 7));  // the same person logging in again
+  for (int i = 0; i < 3; ++i) {
+    now += 9s;
+    EXPECT_EQ(sessions.Use("{A}"), 7);
+  }
+  now += 9s;  // busy all along, but 36 s after it was opened
+  EXPECT_THROW(sessions.Use("{A}"), platform::remoting::EROSessionNotFound);
+  EXPECT_TRUE(sessions.Open("{A}", 8));  // the id is free again once its session is gone
 }
 
 TEST(ParseFaultTest, ReadsEachModeAndRefusesOthers) {

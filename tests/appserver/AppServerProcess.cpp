@@ -16,14 +16,26 @@ extern char** environ;
 namespace kavex::appserver_test {
 namespace {
 
-int Spawn(const std::vector<std::string>& arguments, int& outputFd) {
+// inputFd, when given, receives the write end of a pipe on the program's standard input.
+int Spawn(const std::vector<std::string>& arguments, int& outputFd, int* inputFd = nullptr) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+  int inputFds[2] = {-1, -1};
+  if (inputFd != nullptr && ::pipe(inputFds) != 0) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    throw std::runtime_error("pipe failed");
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  if (inputFd != nullptr) {
+    posix_spawn_file_actions_adddup2(&actions, inputFds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, inputFds[0]);
+    posix_spawn_file_actions_addclose(&actions, inputFds[1]);
+  }
   const std::string program = AppServerProgram().string();
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -32,11 +44,14 @@ int Spawn(const std::vector<std::string>& arguments, int& outputFd) {
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);
+  if (inputFd != nullptr) ::close(inputFds[0]);
   if (rc != 0) {
     ::close(pipeFds[0]);
+    if (inputFd != nullptr) ::close(inputFds[1]);
     throw std::runtime_error("cannot start " + program);
   }
   outputFd = pipeFds[0];
+  if (inputFd != nullptr) *inputFd = inputFds[1];
   return pid;
 }
 
@@ -54,9 +69,18 @@ std::filesystem::path AppServerProgram() {
   return std::filesystem::path(tools) / "kavex-appserver" / "kavex-appserver";
 }
 
-int RunAppServer(const std::vector<std::string>& arguments, std::string& output) {
+int RunAppServer(const std::vector<std::string>& arguments, std::string& output,
+                 const std::string& input) {
   int fd = -1;
-  const int pid = Spawn(arguments, fd);
+  int inputFd = -1;
+  const int pid = Spawn(arguments, fd, &inputFd);
+  // Small texts only (a password): they fit the pipe before the program reads them.
+  for (std::size_t at = 0; at < input.size();) {
+    const ssize_t n = ::write(inputFd, input.data() + at, input.size() - at);
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  ::close(inputFd);
   output.clear();
   char buffer[4096];
   for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) output.append(buffer, n);

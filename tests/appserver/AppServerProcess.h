@@ -10,8 +10,10 @@ namespace kavex::appserver_test {
 // The program built beside the tests (KAVEX_TOOLS_DIR).
 std::filesystem::path AppServerProgram();
 
-// Runs the program to its end; returns its exit code and what it printed on standard output.
-int RunAppServer(const std::vector<std::string>& arguments, std::string& output);
+// Runs the program to its end with input on its standard input; returns its exit code and what
+// it printed on standard output.
+int RunAppServer(const std::vector<std::string>& arguments, std::string& output,
+                 const std::string& input = {});
 
 class AppServerProcess {
  public:

@@ -360,6 +360,15 @@ TEST_F(AppServerTest, APersonActsOnlyOnTheirOwnJournalsFeesAndLists) {
   EXPECT_TRUE(richard.Core.SaveJournal(own, DTJournal{}));
 }
 
+TEST_F(AppServerTest, ALoginCannotTakeOverAnotherPersonsLiveSession) {
+  auto jane = JaneDoe();
+  Client richard(Server->BaseURL());
+  richard.Message.SetClientID(jane->Message.ClientID());
+  EXPECT_EQ(richard.LogIn("rroe", kPassword), ETLoginResult_Invalid);
+  // Jane's session is still hers: her list, not Richard's.
+  EXPECT_EQ(jane->Core.GetNicknameCaseList(1).size(), 2u);
+}
+
 TEST_F(AppServerTest, FirmSettingsSyncFlagsCodesAndWorldoxProfile) {
   auto client = JaneDoe();
   const auto settings = client->Core.GetSystemSettings();
@@ -510,9 +519,9 @@ TEST_F(AppServerTest, SettingsCodeDecodesToItsFields) {
   ::setenv("LC_ALL", "C", 1);  // the user's locale format is then the US one
   std::string output;
   ASSERT_EQ(
-      RunAppServer({"settings-code", "--user", "jdoe", "--password", "p\xC3\xA4ss", "--host",
+      RunAppServer({"settings-code", "--user", "jdoe", "--password-stdin", "--host",
                     "server.example", "--port", "8443", "--expires", "12/31/2030 11:30:00 PM"},
-                   output),
+                   output, "p\xC3\xA4ss\n"),
       0);
   const std::string prefix = "kavexlawikavex://";
   ASSERT_EQ(output.rfind(prefix, 0), 0u) << output;
@@ -534,11 +543,17 @@ TEST_F(AppServerTest, SettingsCodeDecodesToItsFields) {
   EXPECT_EQ(fields[4], "8443");
   EXPECT_EQ(fields[6], "12/31/2030 11:30:00 PM");
 
-  EXPECT_EQ(RunAppServer({"settings-code", "--user", "jdoe", "--password", "x", "--host", "h",
+  EXPECT_EQ(RunAppServer({"settings-code", "--user", "jdoe", "--password-stdin", "--host", "h",
                           "--port", "80", "--expires", "not a date"},
-                         output),
+                         output, "x\n"),
             1);
   EXPECT_EQ(output, "");
+  // No password on a command line, where every user of the machine could read it.
+  EXPECT_NE(RunAppServer({"settings-code", "--user", "jdoe", "--password", "x", "--host", "h",
+                          "--port", "80", "--expires", "12/31/2030 11:30:00 PM"},
+                         output),
+            0);
+  EXPECT_EQ(output.find("kavexlawikavex://"), std::string::npos);
 }
 
 }  // namespace

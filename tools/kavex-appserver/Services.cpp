@@ -69,7 +69,9 @@ ETLoginResult TLoginServiceImpl::AdvancedServerLogin(const std::string& ID,
   const ETLoginResult result = StateResult(*person);
   if (result != ETLoginResult_Validated) return result;
 
-  if (!FContext.Settings.DropSessions) FContext.Sessions.Open(FClientID, person->OID);
+  // A session id live for another person is not taken over.
+  if (!FContext.Settings.DropSessions && !FContext.Sessions.Open(FClientID, person->OID))
+    return ETLoginResult_Invalid;
   const TFirmSettings firm = FContext.Store.FirmSettings();
   DTLoginInfo info;
   info.SessionID = FClientID;

@@ -5,19 +5,24 @@
 
 namespace kavex::appserver {
 
-TSessionTable::TSessionTable(std::chrono::milliseconds idleTimeout, Clock clock)
-    : FIdleTimeout(idleTimeout), FClock(std::move(clock)) {}
+TSessionTable::TSessionTable(std::chrono::milliseconds idleTimeout, Clock clock,
+                             std::chrono::milliseconds lifetime)
+    : FIdleTimeout(idleTimeout), FLifetime(lifetime), FClock(std::move(clock)) {}
 
 void TSessionTable::DropIdle(std::chrono::steady_clock::time_point now) {
-  std::erase_if(FSessions,
-                [&](const auto& entry) { return now - entry.second.LastUse > FIdleTimeout; });
+  std::erase_if(FSessions, [&](const auto& entry) {
+    return now - entry.second.LastUse > FIdleTimeout || now - entry.second.Opened > FLifetime;
+  });
 }
 
-void TSessionTable::Open(const std::string& clientID, std::int32_t personOID) {
+bool TSessionTable::Open(const std::string& clientID, std::int32_t personOID) {
   const auto now = FClock();
   std::lock_guard lock(FLock);
   DropIdle(now);
-  FSessions[clientID] = Session{personOID, now};
+  const auto found = FSessions.find(clientID);
+  if (found != FSessions.end() && found->second.PersonOID != personOID) return false;
+  FSessions[clientID] = Session{personOID, now, now};
+  return true;
 }
 
 std::int32_t TSessionTable::Use(const std::string& clientID) {

@@ -2,6 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
 #include <csignal>
 #include <iostream>
 #include <thread>
@@ -45,6 +47,24 @@ std::string ReadLine(std::istream& in) {
   return line;
 }
 
+// A password typed at a terminal is not echoed; from a pipe it is read as it comes.
+std::string ReadPassword() {
+  termios saved{};
+  const bool terminal = ::isatty(STDIN_FILENO) == 1 && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::cerr << "Password: " << std::flush;
+  }
+  std::string password = ReadLine(std::cin);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::cerr << std::endl;
+  }
+  return password;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,9 +96,8 @@ int main(int argc, char** argv) {
   bool passwordFromStdin = false;
   auto* codeCmd = app.add_subcommand("settings-code", "Print an endpoint settings code");
   codeCmd->add_option("--user", code.User)->required();
-  auto* passwordOption = codeCmd->add_option("--password", code.Password);
-  codeCmd->add_flag("--password-stdin", passwordFromStdin, "read the password from standard input")
-      ->excludes(passwordOption);
+  // A password on a command line is seen by every user of the machine: standard input only.
+  codeCmd->add_flag("--password-stdin", passwordFromStdin, "read the password from standard input");
   codeCmd->add_option("--host", code.Host)->required();
   codeCmd->add_option("--port", code.Port)->required();
   codeCmd->add_option("--expires", code.Expires, "date and time in the user's locale format")
@@ -114,7 +133,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (*codeCmd) {
-      if (passwordFromStdin) code.Password = ReadLine(std::cin);
+      if (passwordFromStdin) code.Password = ReadPassword();
       std::cout << MakeEndpointSettingsCode(code, ReadSecrets().EndpointSettingsKey,
                                             kavex::platform::windows::GetFormatSettings())
                 << std::endl;
@@ -127,7 +146,7 @@ int main(int argc, char** argv) {
     if (*userCmd) {
       if (!setPassword && osLogin.empty()) throw std::invalid_argument("nothing to change");
       TAppServerStore store(userDb);
-      if (setPassword) store.SetPassword(userName, ReadLine(std::cin));
+      if (setPassword) store.SetPassword(userName, ReadPassword());
       if (!osLogin.empty()) store.SetOSLogin(userName, osLogin);
       return 0;
     }

@@ -126,9 +126,9 @@ std::string MakeCode(TDateTime expires) {
   const auto settings = platform::windows::GetFormatSettings();
   std::string output;
   const int rc = appserver_test::RunAppServer(
-      {"settings-code", "--user", "jdoe", "--password", "s3cret pw", "--host", "law.example",
-       "--port", "8099", "--expires", FormatDateTimeLocale(expires, settings)},
-      output);
+      {"settings-code", "--user", "jdoe", "--password-stdin", "--host", "law.example", "--port",
+       "8099", "--expires", FormatDateTimeLocale(expires, settings)},
+      output, "s3cret pw\n");
   EXPECT_EQ(rc, 0) << output;
   while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
   return output;
