@@ -18,6 +18,16 @@ elseif(KAVEX_SANITIZE)
   set(KAVEX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 endif()
 
+# A test carries its own sanitizer settings, so a plain `ctest` behaves as test.sh does: leaks inside the
+# system libraries the stand-ins load are suppressed, every other leak and undefined behaviour fails.
+set(KAVEX_SANITIZER_ENV "")
+if(KAVEX_FUZZ OR KAVEX_SANITIZE)
+  set(KAVEX_SANITIZER_ENV
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+endif()
+
 # Adds every immediate subfolder that holds a CMakeLists.txt, so a new folder needs no edit here.
 macro(kavex_add_subdirectories)
   file(GLOB _kavex_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
@@ -96,7 +106,7 @@ function(kavex_add_test name)
     KAVEX_REGISTRY_DIR=${sandbox}/registry KAVEX_DESKTOP_DIR=${sandbox}/desktop TMPDIR=${sandbox}/tmp
     XDG_DATA_HOME=${sandbox}/data XDG_CONFIG_HOME=${sandbox}/config QT_QPA_PLATFORM=offscreen
     KAVEX_TOOLS_DIR=${PROJECT_BINARY_DIR}/tools KAVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}
-    $<TARGET_FILE:${name}>)
+    ${KAVEX_SANITIZER_ENV} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}"
     FIXTURES_REQUIRED "kavex_sandbox_${name}")
   add_test(NAME ${name}_sandbox COMMAND ${CMAKE_COMMAND} -DSANDBOX=${sandbox}

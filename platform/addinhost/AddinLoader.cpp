@@ -46,6 +46,9 @@ std::unique_ptr<TLoadedAddin> TLoadedAddin::Load(const TRegisteredAddin& addin) 
     loaded->FObject = static_cast<TComObjectFactory*>(classObject)->CreateInstance();
   } catch (const std::exception& error) {
     throw EAddinLoadError(name + " could not be created: " + error.what());
+  } catch (...) {
+    // Turned into the host's own error here, while the library is still loaded.
+    throw EAddinLoadError(name + " could not be created: an unknown error.");
   }
   void* extensibility =
       loaded->FObject ? loaded->FObject->QueryInterface(IID_IDTExtensibility2) : nullptr;
@@ -57,8 +60,10 @@ std::unique_ptr<TLoadedAddin> TLoadedAddin::Load(const TRegisteredAddin& addin) 
 }
 
 TLoadedAddin::~TLoadedAddin() {
-  if (FConnected) {
+  try {
     Disconnect();
+  } catch (...) {
+    // Left here, before the library goes: nothing the add-in raised outlives its code.
   }
   FObject.reset();
   FLibrary.reset();
@@ -70,8 +75,12 @@ void* TLoadedAddin::QueryInterface(std::string_view interfaceID) const {
 
 void TLoadedAddin::Connect(std::shared_ptr<outlook::Application> Application,
                            ext_ConnectMode ConnectMode) {
-  if (FConnected || FExtensibility == nullptr) return;
+  if (FConnected || FHalfConnected || FExtensibility == nullptr) return;
+  // An add-in that fails half-way may have put handlers on the application: it is owed its
+  // OnDisconnection all the same.
+  FHalfConnected = true;
   FExtensibility->OnConnection(std::move(Application), ConnectMode);
+  FHalfConnected = false;
   FConnected = true;
 }
 
@@ -84,8 +93,9 @@ void TLoadedAddin::BeginShutdown() {
 }
 
 void TLoadedAddin::Disconnect(ext_DisconnectMode RemoveMode) {
-  if (!FConnected) return;
+  if (!FConnected && !FHalfConnected) return;
   FConnected = false;
+  FHalfConnected = false;
   FExtensibility->OnDisconnection(RemoveMode);
 }
 

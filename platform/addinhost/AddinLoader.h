@@ -32,7 +32,8 @@ class TLoadedAddin {
   // instance for IDTExtensibility2. Raises EAddinLoadError when any step fails; nothing stays
   // loaded then.
   static std::unique_ptr<TLoadedAddin> Load(const TRegisteredAddin& addin);
-  // Disconnects the add-in if still connected, frees its module and unloads the library.
+  // Disconnects the add-in if still connected (or half-connected), frees its module and unloads
+  // the library. What the disconnection raises is dropped before the library goes.
   ~TLoadedAddin();
   TLoadedAddin(const TLoadedAddin&) = delete;
   TLoadedAddin& operator=(const TLoadedAddin&) = delete;
@@ -42,6 +43,9 @@ class TLoadedAddin {
   // The add-in's module as the interface of that id (its QueryInterface), or nullptr.
   void* QueryInterface(std::string_view interfaceID) const;
 
+  // Raises what the add-in's OnConnection raises; the add-in is then not connected, but it is
+  // still disconnected (by Disconnect or at the latest when freed), as it may have put handlers
+  // on the application. A caller holding the error lets go of it before freeing the add-in.
   void Connect(std::shared_ptr<outlook::Application> Application, ext_ConnectMode ConnectMode);
   void StartupComplete();
   void BeginShutdown();
@@ -55,6 +59,7 @@ class TLoadedAddin {
   std::unique_ptr<TComObject> FObject;  // freed before the library
   IDTExtensibility2* FExtensibility = nullptr;
   bool FConnected = false;
+  bool FHalfConnected = false;  // OnConnection was called and did not return
 };
 
 // Loads every registered add-in that Outlook loads at start-up (LoadBehavior with bit 2), in the

@@ -29,10 +29,13 @@ bool isBlockTag(const std::string& name) {
 }
 
 // Decodes the character reference at text[pos] == '&'; answers false (nothing consumed) when it
-// is none.
+// is none. A reference is at most ten characters long, so only those are looked at: searching the
+// rest of the body for its ';' would make a body full of '&' quadratic.
 bool decodeReference(std::string_view text, std::size_t& pos, std::string& out) {
-  const std::size_t end = text.find(';', pos);
-  if (end == std::string_view::npos || end - pos > 10) return false;
+  constexpr std::size_t kLongest = 10;
+  const std::size_t length = text.substr(pos, kLongest + 1).find(';');
+  if (length == std::string_view::npos) return false;
+  const std::size_t end = pos + length;
   const std::string_view name = text.substr(pos + 1, end - pos - 1);
   char32_t cp = 0;
   if (name.size() > 1 && name[0] == '#') {
@@ -197,8 +200,16 @@ std::string HtmlToText(std::string_view html) {
       ++pos;
       continue;
     }
-    out.Text(html.substr(pos, 1));
-    ++pos;
+    // Whole characters only: a body cut inside one, or bytes that are no UTF-8, give U+FFFD.
+    const std::size_t begin = pos;
+    const char32_t cp = NextUtf8CodePoint(html, pos);
+    if (cp == kReplacementChar) {
+      std::string replacement;
+      AppendUtf8(replacement, cp);
+      out.Text(replacement);
+    } else {
+      out.Text(html.substr(begin, pos - begin));
+    }
   }
   return out.Finish();
 }

@@ -10,6 +10,27 @@
 
 namespace kavex::platform::ui {
 
+std::string NotificationBody(std::string_view text) {
+  std::string body;
+  body.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        body += "&amp;";
+        break;
+      case '<':
+        body += "&lt;";
+        break;
+      case '>':
+        body += "&gt;";
+        break;
+      default:
+        body += c;
+    }
+  }
+  return body;
+}
+
 SystemNotifier::SystemNotifier(std::string applicationName)
     : applicationName_(std::move(applicationName)) {}
 
@@ -41,7 +62,8 @@ bool SystemNotifier::show(const std::string& title, const std::string& text) {
   g_free(version);
   g_free(specVersion);
 
-  NotifyNotification* notification = notify_notification_new(title.c_str(), text.c_str(), nullptr);
+  const std::string body = NotificationBody(text);
+  NotifyNotification* notification = notify_notification_new(title.c_str(), body.c_str(), nullptr);
   if (notification == nullptr) return false;
   GError* error = nullptr;
   const bool shown = notify_notification_show(notification, &error) != FALSE;

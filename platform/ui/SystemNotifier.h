@@ -3,8 +3,14 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace kavex::platform::ui {
+
+// The body as handed to the notification service, which reads a body as markup: '&', '<' and '>'
+// escaped, so a text (a server's error message, say) is shown as it is and never read as markup.
+// The title goes as it is: the service reads it as plain text.
+std::string NotificationBody(std::string_view text);
 
 // Presents a notification when a notification service answers on the user's session bus. Without a
 // session bus it answers false at once, so the caller's fallback runs and nothing waits.

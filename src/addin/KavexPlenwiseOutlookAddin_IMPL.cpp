@@ -505,17 +505,26 @@ void TAddInModule::SendInfoToWorldox(std::int32_t CaseOID,
                                      const std::shared_ptr<outlook::MailItem>& Mail) {
   if (!FLog || !FAppServer || !Mail) return;
   FLog->En("SendInfoToWorldox");
-  const std::string state = FAppServer->GetWDEmailDataState();
-  const TCachedCase* cached = FAppServer->CaseCache().FindCaseByOID(CaseOID);
-  TWDSeedCase seedCase;
-  std::string personID;
-  if (cached != nullptr) {
-    seedCase.ClientCode = cached->ClientCode();
-    seedCase.MatterCode = cached->MatterCode();
-    personID = FAppServer->PersonID();
-  }
-  SendMailInfoToWorldox(state, WorldoxUseCom, cached != nullptr ? &seedCase : nullptr, personID,
-                        *Mail);
+  // The journal or fee of the mail follows the seeding: a seeding error is logged and goes to the
+  // error handler (the crash report), never to the caller.
+  Dispatch([&] {
+    try {
+      const std::string state = FAppServer->GetWDEmailDataState();
+      const TCachedCase* cached = FAppServer->CaseCache().FindCaseByOID(CaseOID);
+      TWDSeedCase seedCase;
+      std::string personID;
+      if (cached != nullptr) {
+        seedCase.ClientCode = cached->ClientCode();
+        seedCase.MatterCode = cached->MatterCode();
+        personID = FAppServer->PersonID();
+      }
+      SendMailInfoToWorldox(state, WorldoxUseCom, cached != nullptr ? &seedCase : nullptr, personID,
+                            *Mail);
+    } catch (const std::exception& error) {
+      FLog->Log(std::string("SendInfoToWorldox Error = ") + error.what());
+      throw;
+    }
+  });
   FLog->Ex("SendInfoToWorldox");
 }
 

@@ -89,7 +89,7 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   // Writes the host's COM add-ins to the logging kit's default logger.
   void ReportInstalledAddIns();
   // Seeds the mail's first To recipient into Worldox with the case's codes; errors of Worldox and
-  // Outlook reach the caller.
+  // Outlook are logged and go to the error handler, never to the caller.
   void SendInfoToWorldox(std::int32_t CaseOID,
                          const std::shared_ptr<platform::outlook::MailItem>& Mail);
 

@@ -1,11 +1,12 @@
-// Per-item timers: running spells measured in whole seconds of the time of day, as the add-in
-// counts.
+// Per-item timers: running spells measured in whole seconds, days included.
 #include "src/addin/untDOTimer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "platform/windows/system/LocaleFormat.h"
-#include "src/shared/DateTimeFormat.h"
 #include "src/shared/Exceptions.h"
 
 namespace kavex {
@@ -24,22 +25,24 @@ const ITimerClock& SystemTimerClock() {
   return clock;
 }
 
-uint16_t DateTimeToSeconds(TDateTime d) {
+int32_t DateTimeToSeconds(TDateTime d) {
   if (!std::isfinite(d)) {
     throw EConvertError("Invalid argument to time encode");
   }
-  // Round to the millisecond (ties to even, as the FPU does), then drop whole days and the sign.
-  const double ms = std::fmod(std::fabs(std::nearbyint(d * kMSecsPerDay)), kMSecsPerDay);
-  const auto msOfDay = static_cast<int64_t>(ms);
-  const int64_t hours = msOfDay / 3'600'000;
-  const int64_t minutes = (msOfDay / 60'000) % 60;
-  const int64_t seconds = (msOfDay / 1000) % 60;
-  return static_cast<uint16_t>((minutes * 60 + seconds + hours * 3600) % 65536);
+  // Round to the millisecond (ties to even, as the FPU does), drop the sign, cut the milliseconds.
+  const double seconds = std::floor(std::fabs(std::nearbyint(d * kMSecsPerDay)) / 1000.0);
+  constexpr auto kMax = std::numeric_limits<int32_t>::max();
+  return seconds >= static_cast<double>(kMax) ? kMax : static_cast<int32_t>(seconds);
 }
 
-TDateTime SecondsToTime(int32_t s) {
-  const auto w = static_cast<uint16_t>(static_cast<uint32_t>(s) & 0xFFFFu);
-  return EncodeTime(w / 3600, (w % 3600) / 60, w % 60, 0);
+std::string ElapsedSecondsToText(int32_t s, char timeSeparator) {
+  const int64_t magnitude = s < 0 ? -static_cast<int64_t>(s) : s;
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%02lld%c%02lld%c%02lld", s < 0 ? "-" : "",
+                static_cast<long long>(magnitude / 3600), timeSeparator,
+                static_cast<long long>(magnitude / 60 % 60), timeSeparator,
+                static_cast<long long>(magnitude % 60));
+  return text;
 }
 
 void TTimerObj::SetTimerRunning(bool Value) {
@@ -75,15 +78,16 @@ int32_t TTimerObj::GetAccumulatedSecondsNow() const {
   if (!FTimerRunning) {
     return FAccumulatedSeconds;
   }
-  // A 32-bit sum that wraps, as the add-in's integer arithmetic does.
+  // The 32-bit total stops at its largest value rather than wrapping to a small or negative bill.
   const int64_t sum = static_cast<int64_t>(FAccumulatedSeconds) +
                       DateTimeToSeconds(FClock->NowUTC() - FStatusChangedDateTime);
-  return static_cast<int32_t>(static_cast<uint32_t>(sum));
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 std::string TTimerObj::GetAccumulatedTimeNowAsString() const {
-  return FormatDateTime(kElapsedTimeFormat, SecondsToTime(GetAccumulatedSecondsNow()),
-                        platform::windows::GetFormatSettings());
+  return ElapsedSecondsToText(GetAccumulatedSecondsNow(),
+                              platform::windows::GetFormatSettings().TimeSeparator);
 }
 
 int TTimerObjList::Add(std::unique_ptr<TTimerObj>& ATimer) {

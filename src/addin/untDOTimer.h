@@ -21,11 +21,13 @@ class ITimerClock {
 // The system clock (NowUTC of the shared date helpers).
 const ITimerClock& SystemTimerClock();
 
-// Whole seconds of the time-of-day part of d (days and sign dropped, milliseconds cut), as an
-// unsigned 16-bit count. A value that is not a number raises EConvertError.
-uint16_t DateTimeToSeconds(TDateTime d);
-// The low 16 bits of s as a time of day (so never beyond 18 hours).
-TDateTime SecondsToTime(int32_t s);
+// Whole seconds of the span d, days included (sign dropped, milliseconds cut), so a spell longer
+// than a day is billed in full; a span beyond the 32-bit count yields its largest value. A value
+// that is not a number raises EConvertError.
+int32_t DateTimeToSeconds(TDateTime d);
+// s as "hh:mm:ss" with the given time separator; hours run past 24 and take as many digits as
+// they need, and a negative count is shown with a leading minus.
+std::string ElapsedSecondsToText(int32_t s, char timeSeparator);
 
 class TBasePDObject {
  public:

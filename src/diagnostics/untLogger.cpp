@@ -50,8 +50,12 @@ void SendToTracerWindow(const std::string& line) {
     data.dwData = 0;
     data.cbData = static_cast<windows::DWORD>(bytes.size());
     data.lpData = bytes.data();
-    windows::SendMessage(target, windows::WM_COPYDATA, ApplicationWindow(),
-                         reinterpret_cast<windows::LPARAM>(&data));
+    // A hung viewer costs the host's thread at most this long per line; the line is still kept.
+    constexpr windows::UINT kViewerWaitMs = 1000;
+    windows::LRESULT answer = 0;
+    windows::SendMessageTimeout(target, windows::WM_COPYDATA, ApplicationWindow(),
+                                reinterpret_cast<windows::LPARAM>(&data), windows::SMTO_ABORTIFHUNG,
+                                kViewerWaitMs, &answer);
   } catch (const windows::DesktopError&) {
     // No usable desktop is the same as no tracer window: the line is still kept.
   }
@@ -68,14 +72,23 @@ TLogger::TLogger() : TLogger(platform::logkit::CodeSiteManager()) {}
 TLogger::TLogger(platform::logkit::Manager& aKit) : FKit(aKit), FClock([] { return Now(); }) {
   TargetTitle() = "Kavex Tracer";
   FKit.SetEnabled(false);
-  windows::TRegistry registry;
-  registry.SetRootKey(windows::RegistryRoot::CurrentUser);
-  if (registry.OpenKey("\\Software\\Kavex\\KavexOffice", true)) {
-    bool traceOn = false;
-    ReadSwitch(registry, "TraceOn", traceOn);
-    FKit.SetEnabled(traceOn);
-    ReadSwitch(registry, "KavexTracer", FUseKavexTracer);
-    registry.CloseKey();
+  try {
+    windows::TRegistry registry;
+    registry.SetRootKey(windows::RegistryRoot::CurrentUser);
+    if (registry.OpenKey("\\Software\\Kavex\\KavexOffice", true)) {
+      bool traceOn = false;
+      bool useKavexTracer = false;
+      ReadSwitch(registry, "TraceOn", traceOn);
+      ReadSwitch(registry, "KavexTracer", useKavexTracer);
+      FKit.SetEnabled(traceOn);
+      FUseKavexTracer = useKavexTracer;
+      registry.CloseKey();
+    }
+  } catch (const windows::ERegistryFileError& error) {
+    // A damaged registry file must not stop the start-up: both switches stay off.
+    FKit.SetEnabled(false);
+    FUseKavexTracer = false;
+    Log(std::string("Registry unreadable, TraceOn and KavexTracer left off: ") + error.what());
   }
 }
 

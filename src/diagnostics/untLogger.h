@@ -49,7 +49,8 @@ class TLogger final : public ILogInterface {
   // Sets the tracer target title to "Kavex Tracer", the trace switch off, then reads TraceOn (the
   // trace switch) and KavexTracer (the tracer copy) from
   // HKEY_CURRENT_USER\Software\Kavex\KavexOffice; missing values or values that are not Boolean
-  // leave them off. A damaged registry file raises.
+  // leave them off. A damaged registry file leaves both off and is logged (so dropped, as every
+  // line is while tracing is off).
   TLogger();
   // On a kit manager of the caller's (tests); the manager must outlive the logger.
   explicit TLogger(platform::logkit::Manager& aKit);

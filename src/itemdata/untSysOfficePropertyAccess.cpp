@@ -371,14 +371,20 @@ TItem& Deref(const std::shared_ptr<TItem>& aItem) {
 std::int32_t OIDFromText(const std::string& aText) { return Variant(aText).AsInteger(); }
 
 bool ReadVisibleOfficeProps() {
-  platform::windows::TRegistry registry;
-  if (!registry.OpenKeyReadOnly(kHubMaintKey)) return false;
   try {
-    return registry.ValueExists(kVisibleOfficeProps) && registry.ReadBool(kVisibleOfficeProps);
-  } catch (const platform::windows::ERegistryFileError&) {
-    throw;
-  } catch (const platform::windows::ERegistryException&) {
-    return false;  // not a Boolean
+    platform::windows::TRegistry registry;
+    if (!registry.OpenKeyReadOnly(kHubMaintKey)) return false;
+    try {
+      return registry.ValueExists(kVisibleOfficeProps) && registry.ReadBool(kVisibleOfficeProps);
+    } catch (const platform::windows::ERegistryFileError&) {
+      throw;
+    } catch (const platform::windows::ERegistryException&) {
+      return false;  // not a Boolean
+    }
+  } catch (const platform::windows::ERegistryFileError& error) {
+    // A damaged registry file must not stop the start-up: the hidden path is the default.
+    Log(std::string("Registry unreadable, VisibleOfficeProps read as False: ") + error.what());
+    return false;
   }
 }
 

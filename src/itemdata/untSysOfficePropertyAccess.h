@@ -40,8 +40,8 @@ std::string PublicStringSchemaName(std::string_view aName);
 // the visible path and of saving reach the caller; see each operation.
 class TOfficePropertyAccess {
  public:
-  // Reads VisibleOfficeProps under HKEY_CURRENT_USER\Software\Kavex\KavexHubMaint once; new GUIDs
-  // come from the system generator.
+  // Reads VisibleOfficeProps under HKEY_CURRENT_USER\Software\Kavex\KavexHubMaint once (False,
+  // and a log line, when the registry file is damaged); new GUIDs come from the system generator.
   TOfficePropertyAccess();
   // New GUIDs from the given generator (tests make them predictable).
   explicit TOfficePropertyAccess(std::shared_ptr<platform::windows::IGuidGenerator> aGuids);

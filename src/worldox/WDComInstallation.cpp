@@ -27,7 +27,14 @@ const char ModuleAnchor = 0;
 
 struct MethodMark {
   explicit MethodMark(TCodeSiteWrapper& aSite) : Site(aSite) { Site.EnterMethod(MethodName); }
-  ~MethodMark() { Site.ExitMethod(MethodName); }
+  // Runs while an error may be on its way out: a failing exit record must not end the host.
+  ~MethodMark() {
+    try {
+      Site.ExitMethod(MethodName);
+    } catch (...) {
+      // The trace loses one exit record.
+    }
+  }
   TCodeSiteWrapper& Site;
 };
 

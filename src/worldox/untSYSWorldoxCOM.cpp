@@ -44,6 +44,12 @@ void RequireArray(const OleVariant& aValue, std::string_view aMember) {
                                           " did not answer an array)");
 }
 
+// The server takes these texts as ANSI: it gets what code page 1252 holds of them, "?" for the
+// rest, as Windows hands an ANSI argument on.
+OleVariant AnsiArgument(std::string_view aText) {
+  return OleVariant(AnsiToUtf8(Utf8ToAnsi(aText)));
+}
+
 }  // namespace
 
 TSYSWorldoxCOM::TSYSWorldoxCOM() {
@@ -135,10 +141,10 @@ std::string TSYSWorldoxCOM::DocSaveAsDialog(const std::vector<std::string>& aWDF
     fields.Element(n) = aWDFields[static_cast<std::size_t>(n)];
   DispArgument args[] = {{std::move(fields), true},
                          {OleVariant(), true},
-                         {OleVariant(aDefaultExtension), true},
-                         {OleVariant(aDefaultClient), true},
-                         {OleVariant(aDefaultMatter), true},
-                         {OleVariant(aDefaultUser), true}};
+                         {AnsiArgument(aDefaultExtension), true},
+                         {AnsiArgument(aDefaultClient), true},
+                         {AnsiArgument(aDefaultMatter), true},
+                         {AnsiArgument(aDefaultUser), true}};
   CallMethod(*FComServer, "SaveAsDialog", args);
   return args[1].Value.AsString();
 }

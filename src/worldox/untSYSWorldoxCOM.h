@@ -57,7 +57,8 @@ class TSYSWorldoxCOM {
   // Appends one item per document found; items added before a faulty element stay.
   void ClientMatterSearch(std::string_view aClientCode, std::string_view aMatterCode,
                           TSearchItems& aSearchItems);
-  // aWDFields is indexed from 0 and must hold at least eight entries; 1 to 7 are sent.
+  // aWDFields is indexed from 0 and must hold at least eight entries; 1 to 7 are sent. The four
+  // defaults go as ANSI texts: what code page 1252 holds of them, "?" for the rest.
   std::string DocSaveAsDialog(const std::vector<std::string>& aWDFields,
                               std::string_view aDefaultClient, std::string_view aDefaultMatter,
                               std::string_view aDefaultUser, std::string_view aDefaultExtension);

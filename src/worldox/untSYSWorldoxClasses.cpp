@@ -44,9 +44,9 @@ void TWorldoxMapping::SetState(std::string_view aValue) {
     const std::string typeName = Numbered("FieldType", n);
     if (!list.ValueExists(typeName)) continue;
     const std::int32_t type = list.GetValues(typeName).AsInteger();
-    if (type < wftNone || type > wftPerson)
-      throw EConvertError("'" + std::to_string(type) + "' is not a Worldox field type");
-    FieldType[n] = static_cast<TWorldoxFieldType>(type);
+    // A type this add-in does not know (a newer server's) fills the field with nothing.
+    FieldType[n] =
+        type >= wftNone && type <= wftPerson ? static_cast<TWorldoxFieldType>(type) : wftNone;
     FieldLength[n] = list.GetValues(Numbered("FieldLength", n)).AsInteger();
     FieldStaticValue[n] = list.ValueAsString(Numbered("FieldStatic", n));
   }

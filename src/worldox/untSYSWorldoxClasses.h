@@ -24,8 +24,8 @@ class TWorldoxMapping {
 
   std::string GetState() const;
   std::string State() const { return GetState(); }
-  // Raises EConvertError for a value that is no integer; fields without a type entry stay as they
-  // were.
+  // Raises EConvertError for a value that is no integer; a field type outside wftNone..wftPerson
+  // reads as wftNone; fields without a type entry stay as they were.
   void SetState(std::string_view aValue);
 
   // The highest field number holding aFieldType, or -1.

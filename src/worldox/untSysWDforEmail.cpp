@@ -122,9 +122,12 @@ TWDEmailEntry WDX400EmailEntry(const TWorldoxMapping& aMapping, std::string_view
 }
 
 void WriteWDEmailEntry(const std::filesystem::path& aIniFile, const TWDEmailEntry& aEntry) {
+  // Worldox reads its INI file as Windows' ANSI INI calls write it: in code page 1252.
+  const std::string ansiSection = Utf8ToAnsi(aEntry.Section);
+  const std::string ansiKey = Utf8ToAnsi(aEntry.Key);
   platform::windows::TIniFile ini(aIniFile);
-  const std::string section = Upper(aEntry.Section);
-  const std::string key = Upper(aEntry.Key);
+  const std::string section = Upper(ansiSection);
+  const std::string key = Upper(ansiKey);
   for (const std::string& name : ini.ReadSections()) {
     if (Upper(name) != section) continue;
     // The INI file finds the first section of this name in any letter case: this one.
@@ -132,7 +135,7 @@ void WriteWDEmailEntry(const std::filesystem::path& aIniFile, const TWDEmailEntr
       if (Upper(existing) == key) ini.DeleteKey(name, existing);
     break;
   }
-  ini.WriteString(aEntry.Section, aEntry.Key, aEntry.Value);
+  ini.WriteString(ansiSection, ansiKey, Utf8ToAnsi(aEntry.Value));
 }
 
 std::filesystem::path WDIniFilePath(std::string_view aLocation) {

@@ -64,7 +64,8 @@ TWDEmailEntry WDX400EmailEntry(const TWorldoxMapping& aMapping, std::string_view
                                std::string_view MatterCode, std::string_view PersonID);
 
 // Removes the entry's key in every letter case from the first section named like the entry's
-// (without case), then writes the entry. INI errors raise EIniFileError.
+// (without case), then writes the entry. The entry's UTF-8 texts are written in code page 1252
+// ("?" for what it cannot hold). INI errors raise EIniFileError.
 void WriteWDEmailEntry(const std::filesystem::path& aIniFile, const TWDEmailEntry& aEntry);
 
 // The file a Worldox location text names: "\" separates folders, as on Windows.

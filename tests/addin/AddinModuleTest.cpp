@@ -68,6 +68,7 @@ struct LevelCase {
   bool tickTimer;     // stage 6
   bool transceiver;   // stage 9
   int lastStage;      // the last "CodeLevel > n" bracket, 0 for none
+  friend void PrintTo(const LevelCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class StartupLevelTest : public AddinModuleFixture,
@@ -126,6 +127,7 @@ struct RegistryCase {
   const char* name;
   bool withValues;
   Lines expected;
+  friend void PrintTo(const RegistryCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class StartupReportTest : public AddinModuleFixture,
@@ -186,6 +188,7 @@ struct SpecialCase {
   const char* name;
   const char* special;    // FOLDER stands for the test's folder
   const char* traceFile;  // relative to the folder; empty: no trace file
+  friend void PrintTo(const SpecialCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class SpecialTraceTest : public AddinModuleFixture,
@@ -367,6 +370,7 @@ struct InspectorCase {
   int itemType;
   const char* subject;
   const char* logged;
+  friend void PrintTo(const InspectorCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class NewInspectorTest : public AddinModuleFixture,

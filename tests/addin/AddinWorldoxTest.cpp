@@ -1,6 +1,7 @@
 // The module's Worldox seeding of a sent mail against kavex-appserver and both Worldox stand-ins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +186,48 @@ TEST_P(AddinWorldoxTest, caseNotInTheCacheLeavesTheIniFileAsItWas) {
   EXPECT_EQ(module->AppServer()->CaseCache().FindCaseByOID(kUnshownCase), nullptr)
       << "seeding fetched the case";
   ExpectEnteredAndLeft();
+}
+
+// A failing seeding: the caller goes on (the mail's journal or fee follows), the error is logged
+// and reported, and the exit record still closes the entry.
+TEST_P(AddinWorldoxTest, seedingErrorsAreLoggedAndReportedButNeverReachTheCaller) {
+  struct Row {
+    const char* label;
+    bool worldoxMissing;  // the COM server unregistered, the API library not found
+    std::string recipient;
+  };
+  const Row rows[] = {
+      {"recipient without SMTP address", false, "Jane Roe"},
+      {"Worldox missing", true, "Jane Roe <jroe@example.test>"},
+  };
+  ShowTheShownCase();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    if (row.worldoxMissing) {
+      platform::automation::UnregisterInprocServer(windows::RegistryRoot::CurrentUser,
+                                                   tools::worldoxcom::ProgID,
+                                                   tools::worldoxcom::ClassID);
+      setenv("KAVEX_LIBRARY_PATH", folder.c_str(), 1);
+    }
+    errors.clear();
+    const std::size_t earlier = Records().size();
+    auto mail = MailTo({{row.recipient, outlook::olTo}});
+
+    EXPECT_NO_THROW(module->SendInfoToWorldox(kShownCase, mail));
+
+    ASSERT_EQ(errors.size(), 1u) << "not reported";
+    EXPECT_FALSE(fs::exists(UsedIni()));
+    const std::vector<std::string> all = Records();
+    const std::vector<std::string> records(all.begin() + static_cast<std::ptrdiff_t>(earlier),
+                                           all.end());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front(), "enter|OA-SendInfoToWorldox");
+    EXPECT_EQ(records.back(), "exit|OA-SendInfoToWorldox");
+    EXPECT_NE(std::find(records.begin(), records.end(),
+                        "message|OA-SendInfoToWorldox Error = " + errors.front()),
+              records.end())
+        << "error not logged";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AddinWorldoxTest, ::testing::Values(true, false),

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "platform/windows/system/LocaleFormat.h"
-#include "src/addin/FakeTimerClock.h"
 #include "src/addin/untDOTimer.h"
 #include "src/shared/Exceptions.h"
+#include "tests/support/FakeTimerClock.h"
 
 namespace kavex {
 namespace {
@@ -18,12 +18,13 @@ constexpr double kMs = 1.0 / kMSecsPerDay;
 struct SecondsCase {
   const char* name;
   TDateTime value;
-  uint16_t seconds;
+  int32_t seconds;
+  friend void PrintTo(const SecondsCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class DateTimeToSecondsTest : public ::testing::TestWithParam<SecondsCase> {};
 
-TEST_P(DateTimeToSecondsTest, countsWholeSecondsOfTheTimeOfDay) {
+TEST_P(DateTimeToSecondsTest, countsWholeSecondsOfTheSpan) {
   EXPECT_EQ(DateTimeToSeconds(GetParam().value), GetParam().seconds);
 }
 
@@ -32,13 +33,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SecondsCase{"zero", 0, 0},
                       SecondsCase{"millisecondsAreCutNotRounded", 1999 * kMs, 1},
                       SecondsCase{"oneHourTwoMinutesFive", EncodeTime(1, 2, 5, 0), 3725},
-                      SecondsCase{"wholeDaysAreDropped", 1 + EncodeTime(1, 0, 0, 0), 3600},
+                      SecondsCase{"wholeDaysCount", 1 + EncodeTime(1, 0, 0, 0), 90000},
                       SecondsCase{"signIsDropped", -EncodeTime(0, 0, 42, 0), 42},
-                      SecondsCase{"largestSixteenBitCount", 65535 * 1000 * kMs, 65535},
-                      SecondsCase{"wrapsAtSixtyFiveThousandFiveHundredThirtySix",
-                                  65536 * 1000 * kMs, 0},
-                      SecondsCase{"almostADay", EncodeTime(23, 59, 59, 999), 86399 % 65536},
-                      SecondsCase{"farDateKeepsTimeOfDay", 2'000'000.5, 43200}),
+                      SecondsCase{"sixtyFiveThousandFiveHundredThirtySixDoesNotWrap",
+                                  65536 * 1000 * kMs, 65536},
+                      SecondsCase{"almostADay", EncodeTime(23, 59, 59, 999), 86399},
+                      SecondsCase{"largestCount", 2147483647.0 * 1000 * kMs, 2147483647},
+                      SecondsCase{"beyondTheLargestCountStaysThere", 2'000'000.5, 2147483647},
+                      SecondsCase{"hugeNegativeStaysAtTheLargestCount", -1e300, 2147483647}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DateTimeToSeconds, notANumberIsAConversionError) {
@@ -46,12 +48,30 @@ TEST(DateTimeToSeconds, notANumberIsAConversionError) {
   EXPECT_THROW(DateTimeToSeconds(std::numeric_limits<double>::infinity()), EConvertError);
 }
 
-TEST(SecondsToTime, keepsTheLowSixteenBits) {
-  EXPECT_DOUBLE_EQ(SecondsToTime(3725), EncodeTime(1, 2, 5, 0));
-  EXPECT_DOUBLE_EQ(SecondsToTime(65535), EncodeTime(18, 12, 15, 0));
-  EXPECT_DOUBLE_EQ(SecondsToTime(65536 + 61), EncodeTime(0, 1, 1, 0));
-  EXPECT_DOUBLE_EQ(SecondsToTime(-1), EncodeTime(18, 12, 15, 0));
+struct TextCase {
+  const char* name;
+  int32_t seconds;
+  const char* text;
+  friend void PrintTo(const TextCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class ElapsedSecondsToTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ElapsedSecondsToTextTest, showsHoursMinutesAndSeconds) {
+  EXPECT_EQ(ElapsedSecondsToText(GetParam().seconds, ':'), GetParam().text);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ElapsedSecondsToTextTest,
+    ::testing::Values(TextCase{"zero", 0, "00:00:00"},
+                      TextCase{"oneHourTwoMinutesFive", 3725, "01:02:05"},
+                      TextCase{"sixtyFiveThousandFiveHundredThirtySix", 65536, "18:12:16"},
+                      TextCase{"twentyFiveHours", 25 * 3600, "25:00:00"},
+                      TextCase{"hundredHoursAndMore", 100 * 3600 + 61, "100:01:01"},
+                      TextCase{"largestCount", 2147483647, "596523:14:07"},
+                      TextCase{"negative", -61, "-00:01:01"},
+                      TextCase{"smallestCount", -2147483647 - 1, "-596523:14:08"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 class TimerObjTest : public ::testing::Test {
  protected:
@@ -71,6 +91,7 @@ struct RunCase {
   std::vector<Step> steps;
   int32_t secondsNow;
   bool running;
+  friend void PrintTo(const RunCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class TimerRunTest : public TimerObjTest, public ::testing::WithParamInterface<RunCase> {};
@@ -133,14 +154,18 @@ INSTANTIATE_TEST_SUITE_P(
                 2,
                 true},
         RunCase{"settingNotRunningDoesNotAddTheSpell", {{'r', 0}, {'W', 4000}, {'f', 0}}, 0, false},
-        RunCase{"spellOfTwentyFiveHoursCountsOneHour",
+        RunCase{"spellOfTwentyFiveHoursCountsInFull",
                 {{'S', 0}, {'W', 25LL * 3600 * 1000}},
-                3600,
+                25 * 3600,
                 true},
-        RunCase{"spellOfSixtyFiveThousandFiveHundredThirtySixSecondsCountsZero",
+        RunCase{"spellOfSixtyFiveThousandFiveHundredThirtySixSecondsCountsInFull",
                 {{'S', 0}, {'W', 65536LL * 1000}},
-                0,
-                true}),
+                65536,
+                true},
+        RunCase{"finishedSpellOfThreeDaysIsKept",
+                {{'S', 0}, {'W', 3LL * 86400 * 1000 + 5000}, {'T', 0}},
+                3 * 86400 + 5,
+                false}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TimerObjTest, stampsEveryChangeOfState) {
@@ -156,13 +181,27 @@ TEST_F(TimerObjTest, stampsEveryChangeOfState) {
   EXPECT_DOUBLE_EQ(timer.StatusChangedDateTime(), afterReset);
 }
 
-TEST_F(TimerObjTest, keepsTheFullCountOfFinishedSpellsButShowsSixteenBits) {
+TEST_F(TimerObjTest, showsTheFullCountWithTheTimeSeparator) {
   timer.SetAccumulatedSeconds(65536 + 3725);
   EXPECT_EQ(timer.GetAccumulatedSecondsNow(), 65536 + 3725);
   platform::windows::TFormatSettings settings;
   settings.TimeSeparator = '.';
   platform::windows::ScopedFormatSettings scoped(settings);
-  EXPECT_EQ(timer.GetAccumulatedTimeNowAsString(), "01.02.05");
+  EXPECT_EQ(timer.GetAccumulatedTimeNowAsString(), "19.14.21");
+}
+
+TEST_F(TimerObjTest, runningTotalStopsAtTheLargestCount) {
+  timer.SetAccumulatedSeconds(std::numeric_limits<int32_t>::max() - 5);
+  timer.StartRunning();
+  clock.AdvanceMilliSeconds(10'000);
+  EXPECT_EQ(timer.GetAccumulatedSecondsNow(), std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(TimerObjTest, twentyFiveHourSpellIsShownAsSuch) {
+  platform::windows::ScopedFormatSettings scoped(platform::windows::TFormatSettings{});
+  timer.StartRunning();
+  clock.AdvanceMilliSeconds(25LL * 3600 * 1000 + 2000);
+  EXPECT_EQ(timer.GetAccumulatedTimeNowAsString(), "25:00:02");
 }
 
 TEST_F(TimerObjTest, showsElapsedTimeWithTheTimeSeparator) {

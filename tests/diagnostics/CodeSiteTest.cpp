@@ -35,6 +35,7 @@ struct SwitchCase {
   const char* existing;   // a file holding "old" before the switch, or none
   const char* traceFile;  // the file traced to afterwards, or none
   bool keepsOld;
+  friend void PrintTo(const SwitchCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class CheckParamTable : public ::testing::TestWithParam<SwitchCase> {};

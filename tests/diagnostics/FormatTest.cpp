@@ -33,6 +33,7 @@ struct FormatCase {
   std::vector<TVarRec> args;
   std::string expected;
   bool euro = false;
+  friend void PrintTo(const FormatCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class FormatTable : public ::testing::TestWithParam<FormatCase> {};
@@ -78,6 +79,7 @@ struct ErrorCase {
   const char* pattern;
   std::vector<TVarRec> args;
   std::string message;
+  friend void PrintTo(const ErrorCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class FormatErrors : public ::testing::TestWithParam<ErrorCase> {};

@@ -2,6 +2,8 @@
 // SetActive, and the two registry switches.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,11 +12,13 @@
 #include "platform/logkit/LogKit.h"
 #include "platform/windows/desktop/Desktop.h"
 #include "platform/windows/desktop/DesktopTestSupport.h"
+#include "platform/windows/registry/FileRegistryStore.h"
 #include "platform/windows/registry/MemoryRegistryStore.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/LocaleFormat.h"
 #include "src/diagnostics/untLogger.h"
 #include "src/shared/Utf16.h"
+#include "tests/support/ShortTempFolder.h"
 
 namespace kavex {
 namespace {
@@ -74,6 +78,7 @@ struct LayoutCase {
   const char* name;
   std::vector<std::pair<Call, std::string>> calls;
   std::vector<std::string> lines;
+  friend void PrintTo(const LayoutCase& row, std::ostream* os) { *os << row.name; }
 };
 
 const std::string kStamp = "OA-20240102-03.04.05.006|";
@@ -209,6 +214,7 @@ struct SwitchCase {
   const char* kavexTracerText;
   bool active;
   bool tracer;
+  friend void PrintTo(const SwitchCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class RegistrySwitches : public LoggerTest, public ::testing::WithParamInterface<SwitchCase> {};
@@ -237,6 +243,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"TextValuesAreIgnored", {}, "1", {}, "True", false, false},
                       SwitchCase{"TextTracerBesideTraceOn", true, nullptr, {}, "1", true, false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(LoggerTest, DamagedRegistryFileLeavesBothSwitchesOff) {
+  const test::ShortTempFolder folder;
+  windows::FileRegistryStore damaged(folder.Path());
+  std::ofstream(damaged.HiveFile(windows::RegistryRoot::CurrentUser))
+      << "this is no registry file\n";
+  windows::SetDefaultRegistryStore(&damaged);
+  kit_.SetEnabled(true);
+  std::unique_ptr<TLogger> logger;
+  EXPECT_NO_THROW(logger = std::make_unique<TLogger>(kit_));
+  windows::SetDefaultRegistryStore(&store_);
+  ASSERT_NE(logger, nullptr);
+  EXPECT_FALSE(logger->GetActive());
+  EXPECT_FALSE(logger->UseKavexTracer());
+  EXPECT_EQ(logger->Contents(), "");
+}
 
 }  // namespace
 }  // namespace kavex

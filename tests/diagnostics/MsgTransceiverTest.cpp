@@ -53,6 +53,9 @@ struct GroupCase {
   TorMsgGroup listener;
   TorMsgGroup sent;
   bool heard;
+  friend void PrintTo(const GroupCase& row, std::ostream* os) {
+    *os << "listener " << int(row.listener) << ", sent " << int(row.sent);
+  }
 };
 
 class GroupDelivery : public BusTest, public ::testing::WithParamInterface<GroupCase> {};

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ class TracerProcess {
   TracerProcess& operator=(const TracerProcess&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  // Stops the viewer as a hung one, or lets it go on.
+  bool Signal(int signal) { return ::kill(pid_, signal) == 0; }
   // Sends SIGTERM and waits for the end; the wait status.
   int Terminate() {
     ::kill(pid_, SIGTERM);
@@ -113,6 +116,29 @@ TEST(TracerProcess, PrintsExactlyTheLinesTheLoggerSends) {
   const int status = tracer.Terminate();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
   EXPECT_EQ(windows::FindWindow(nullptr, "Kavex Tracer"), 0u);
+}
+
+TEST(TracerProcess, AStoppedViewerDoesNotHoldTheLogger) {
+  const std::filesystem::path folder = testing::FreshTestFolder();
+  TracerProcess tracer(folder / "stdout.txt", folder / "out.txt");
+  ASSERT_TRUE(tracer.Started());
+  ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
+  {
+    windows::TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Kavex\\KavexOffice", true));
+    registry.WriteBool("KavexTracer", true);
+  }
+  TLogger logger;
+  logger.Log("while the viewer answers");  // the link to the viewer stands before it stops
+  ASSERT_TRUE(tracer.Signal(SIGSTOP));
+  // A watchdog, not a measure: should the send wait for ever, the viewer is let go on so that the
+  // test ends and fails instead of hanging.
+  auto sent = std::async(std::launch::async, [&] { logger.Log("while the viewer is stopped"); });
+  const bool returned = sent.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  ASSERT_TRUE(tracer.Signal(SIGCONT));
+  sent.get();
+  EXPECT_TRUE(returned) << "the logger waited for a stopped viewer";
+  EXPECT_EQ(SplitLines(logger.Contents(), "\r\n").size(), 2u) << "the line is still kept";
 }
 
 }  // namespace

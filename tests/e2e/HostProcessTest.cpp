@@ -18,6 +18,7 @@ struct HostCase {
   std::vector<std::string> OutInOrder;  // what the host tells, in this order
   std::string NotInOut;
   std::string InErr;
+  friend void PrintTo(const HostCase& row, std::ostream* os) { *os << row.Name; }
 };
 
 class HostProcessTest : public ::testing::TestWithParam<HostCase> {};

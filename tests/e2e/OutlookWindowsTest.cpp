@@ -176,6 +176,7 @@ struct CloseCase {
   ui::ModalResult Answer;
   int DraftsAdded;
   bool StaysOpen;
+  friend void PrintTo(const CloseCase& row, std::ostream* os) { *os << row.Name; }
 };
 
 class CloseEditedMailTest : public OutlookWindowsTest,

@@ -68,6 +68,7 @@ struct ScopeCase {
   bool PerUser;
   RegistryRoot Root;
   RegistryRoot OtherRoot;
+  friend void PrintTo(const ScopeCase& row, std::ostream* os) { *os << row.Name; }
 };
 
 class AddinRegistrationTest : public ::testing::TestWithParam<ScopeCase> {};

@@ -89,8 +89,9 @@ TEST_F(RegToolTest, overwritingAndDeletingAskFirstAndNoAnswerChangesNothing) {
   // Standard input is empty: no "yes".
   const TRunResult overwrite = Reg({"add", kOfficeKey, "/v", "ServerIP", "/d", "new.example"});
   EXPECT_EQ(overwrite.ExitCode, 0);
-  EXPECT_EQ(overwrite.Out,
-            "Value ServerIP exists, overwrite (Yes/No)? The operation was cancelled by the user.\n");
+  EXPECT_EQ(
+      overwrite.Out,
+      "Value ServerIP exists, overwrite (Yes/No)? The operation was cancelled by the user.\n");
   const TRunResult remove = Reg({"delete", kOfficeKey, "/v", "ServerIP"});
   EXPECT_EQ(remove.Out,
             "Delete the registry value ServerIP (Yes/No)? The operation was cancelled by the "
@@ -110,6 +111,7 @@ struct BadCall {
   const char* Name;
   std::vector<std::string> Arguments;
   std::string FirstLine;
+  friend void PrintTo(const BadCall& row, std::ostream* os) { *os << row.Name; }
 };
 
 class RegToolBadInput : public RegToolTest, public ::testing::WithParamInterface<BadCall> {};
@@ -132,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"negative_dword",
                 {"add", kOfficeKey, "/v", "ServerPort", "/t", "REG_DWORD", "/d", "-1", "/f"},
                 "ERROR: Invalid value for the type: -1"},
-        BadCall{"dword_too_large",
-                {"add", kOfficeKey, "/v", "ServerPort", "/t", "REG_DWORD", "/d", "4294967296",
-                 "/f"},
-                "ERROR: Invalid value for the type: 4294967296"},
+        BadCall{
+            "dword_too_large",
+            {"add", kOfficeKey, "/v", "ServerPort", "/t", "REG_DWORD", "/d", "4294967296", "/f"},
+            "ERROR: Invalid value for the type: 4294967296"},
         BadCall{"not_hexadecimal",
                 {"add", kOfficeKey, "/v", "ServerPort", "/t", "REG_DWORD", "/d", "0x1G", "/f"},
                 "ERROR: Invalid value for the type: 0x1G"},
@@ -145,15 +147,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"unknown_type",
                 {"add", kOfficeKey, "/v", "List", "/t", "REG_LINK", "/d", "x", "/f"},
                 "ERROR: Invalid type: REG_LINK"},
-        BadCall{"unknown_root", {"add", "HKCR\\Software\\Kavex", "/v", "X", "/f"},
+        BadCall{"unknown_root",
+                {"add", "HKCR\\Software\\Kavex", "/v", "X", "/f"},
                 "ERROR: Invalid key name."},
-        BadCall{"empty_key_name", {"add", "HKCU\\Software\\\\Kavex", "/v", "X", "/f"},
+        BadCall{"empty_key_name",
+                {"add", "HKCU\\Software\\\\Kavex", "/v", "X", "/f"},
                 "ERROR: Invalid key name."},
-        BadCall{"two_value_names", {"add", kOfficeKey, "/v", "A", "/ve", "/f"},
+        BadCall{"two_value_names",
+                {"add", kOfficeKey, "/v", "A", "/ve", "/f"},
                 "ERROR: Invalid syntax."},
-        BadCall{"missing_value", {"query", kOfficeKey, "/v", "ServerIP"},
+        BadCall{"missing_value",
+                {"query", kOfficeKey, "/v", "ServerIP"},
                 "ERROR: The system was unable to find the specified registry key or value."},
-        BadCall{"whole_hive", {"delete", "HKCU", "/f"},
+        BadCall{"whole_hive",
+                {"delete", "HKCU", "/f"},
                 "ERROR: The system was unable to find the specified registry key or value."}),
     [](const auto& row) { return std::string(row.param.Name); });
 

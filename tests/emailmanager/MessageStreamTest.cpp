@@ -27,6 +27,7 @@ struct StringCase {
   std::string text;
   std::int64_t size;
   std::string hex;
+  friend void PrintTo(const StringCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class StringBytes : public ::testing::TestWithParam<StringCase> {};

@@ -15,6 +15,7 @@ struct WriteCase {
   const char* name;
   Items items;
   std::string expected;
+  friend void PrintTo(const WriteCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class CommaListWrite : public testing::TestWithParam<WriteCase> {};
@@ -50,6 +51,7 @@ struct ReadCase {
   const char* name;
   std::string text;
   Items expected;
+  friend void PrintTo(const ReadCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class CommaListRead : public testing::TestWithParam<ReadCase> {};

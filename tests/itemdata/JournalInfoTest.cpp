@@ -78,6 +78,7 @@ struct StateCase {
   std::string text;
   Parent before;
   Parent after;
+  friend void PrintTo(const StateCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class JournalInfoSetState : public testing::TestWithParam<StateCase> {};
@@ -180,6 +181,7 @@ struct FirstCase {
   std::vector<Parent> parents;
   std::int32_t oid;
   TBOLinksType type;
+  friend void PrintTo(const FirstCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class GetFirstContactOIDorCaseOID : public testing::TestWithParam<FirstCase> {};
@@ -227,6 +229,7 @@ struct DuplicatesCase {
   const char* name;
   std::vector<Parent> parents;
   std::vector<Parent> survivors;
+  friend void PrintTo(const DuplicatesCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class RemoveDuplicates : public testing::TestWithParam<DuplicatesCase> {};

@@ -2,16 +2,19 @@
 // both paths, the saves and every log line.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "itemdata/OfficeTestSupport.h"
+#include "platform/windows/registry/FileRegistryStore.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/Guid.h"
 #include "src/itemdata/untSysOfficePropertyAccess.h"
 #include "src/shared/Exceptions.h"
+#include "tests/support/ShortTempFolder.h"
 
 namespace kavex::testing {
 namespace {
@@ -97,6 +100,23 @@ TEST_F(PropertyAccessTest, VisibleOfficePropsIsReadOnceAtConstruction) {
   EXPECT_FALSE(access->UseVisiblePropsOnly()) << "a change waits for the next start";
   EXPECT_TRUE(access->ImmediateSave());
   EXPECT_TRUE(MakeAccess()->UseVisiblePropsOnly());
+}
+
+TEST_F(PropertyAccessTest, DamagedRegistryFileReadsAsHiddenPathAndIsLogged) {
+  const test::ShortTempFolder folder;
+  platform::windows::FileRegistryStore damaged(folder.Path());
+  std::ofstream(damaged.HiveFile(platform::windows::RegistryRoot::CurrentUser))
+      << "this is no registry file\n";
+  platform::windows::SetDefaultRegistryStore(&damaged);
+  std::unique_ptr<TOfficePropertyAccess> access;
+  EXPECT_NO_THROW(access = MakeAccess());
+  platform::windows::SetDefaultRegistryStore(&FRegistry);
+  ASSERT_NE(access, nullptr);
+  EXPECT_FALSE(access->UseVisiblePropsOnly());
+  ASSERT_EQ(FLog.Messages().size(), 1u);
+  EXPECT_TRUE(
+      FLog.Messages()[0].starts_with("Registry unreadable, VisibleOfficeProps read as False: "))
+      << FLog.Messages()[0];
 }
 
 TEST_F(PropertyAccessTest, TouchItemMarksANewMailOnceAndSavesIt) {

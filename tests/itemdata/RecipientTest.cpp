@@ -90,6 +90,7 @@ struct AddressesCase {
   const char* name;
   std::string items;
   std::vector<Recipient> expected;
+  friend void PrintTo(const AddressesCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class AddAddresses : public testing::TestWithParam<AddressesCase> {};

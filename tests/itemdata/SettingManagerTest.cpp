@@ -34,6 +34,7 @@ struct WriteCase {
   const char* name;
   Entries entries;
   std::string expected;
+  friend void PrintTo(const WriteCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class StateStringWrite : public testing::TestWithParam<WriteCase> {};
@@ -71,6 +72,7 @@ struct ReadCase {
   const char* name;
   std::string text;
   Entries expected;
+  friend void PrintTo(const ReadCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class StateStringRead : public testing::TestWithParam<ReadCase> {};

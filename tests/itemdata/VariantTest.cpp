@@ -37,6 +37,9 @@ struct TextConversion {
   const char* text;
   std::optional<std::int32_t> integer;
   std::optional<bool> boolean;
+  friend void PrintTo(const TextConversion& row, std::ostream* os) {
+    *os << '"' << row.text << '"';
+  }
 };
 
 class VariantFromText : public testing::TestWithParam<TextConversion> {};

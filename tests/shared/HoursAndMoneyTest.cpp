@@ -14,6 +14,7 @@ struct HoursRow {
   std::int64_t Seconds;
   bool Hundredths;
   const char* Shown;
+  friend void PrintTo(const HoursRow& row, std::ostream* os) { *os << row.Name; }
 };
 
 class SecondsToHoursTest : public ::testing::TestWithParam<HoursRow> {};
@@ -56,6 +57,7 @@ struct MoneyRow {
   int CurrencyFormat;
   int NegCurrFormat;
   const char* Shown;
+  friend void PrintTo(const MoneyRow& row, std::ostream* os) { *os << row.Name; }
 };
 
 class FormatMoneyTest : public ::testing::TestWithParam<MoneyRow> {};

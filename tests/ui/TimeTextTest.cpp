@@ -24,6 +24,7 @@ struct FeeHoursRow {
   bool Read;
   const char* Hours;    // when read
   const char* Cleaned;  // the text that was read
+  friend void PrintTo(const FeeHoursRow& row, std::ostream* os) { *os << row.Name; }
 };
 
 class FeeHoursTest : public ::testing::TestWithParam<FeeHoursRow> {};

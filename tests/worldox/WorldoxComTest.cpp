@@ -183,6 +183,32 @@ TEST_F(WorldoxCom, DocSaveAsDialogSendsFieldsOneToSevenAndTheDefaults) {
   EXPECT_THROW(com.DocSaveAsDialog({"0", "1", "2"}, "", "", "", ""), std::invalid_argument);
 }
 
+struct AnsiDefaultRow {
+  const char* Label;
+  std::string Given;
+  std::string Received;  // what code page 1252 holds of it
+  friend void PrintTo(const AnsiDefaultRow& row, std::ostream* os) { *os << row.Label; }
+};
+
+class WorldoxComAnsiDefaults : public WorldoxCom,
+                               public ::testing::WithParamInterface<AnsiDefaultRow> {};
+
+TEST_P(WorldoxComAnsiDefaults, saveAsDialogHandsTheDefaultsOnAsAnsiTexts) {
+  const AnsiDefaultRow& row = GetParam();
+  TSYSWorldoxCOM com;
+  com.DocSaveAsDialog(std::vector<std::string>(8), row.Given, row.Given, row.Given, row.Given);
+  const json args = Calls().back()["args"];
+  ASSERT_EQ(args.size(), 6u);
+  for (std::size_t i = 2; i < 6; ++i) EXPECT_EQ(args[i]["value"], row.Received) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WorldoxComAnsiDefaults,
+                         ::testing::Values(AnsiDefaultRow{"held_by_1252", "Caf\u00e9 M\u00fcller",
+                                                          "Caf\u00e9 M\u00fcller"},
+                                           AnsiDefaultRow{"beyond_1252", "\u0141\u00f3d\u017a",
+                                                          "?\u00f3d?"}),
+                         [](const auto& row) { return std::string(row.param.Label); });
+
 TEST_F(WorldoxCom, ServerTakesCabinetPutsAndRejectsUnknownMembers) {
   TSYSWorldoxCOM com;
   platform::automation::PutProperty(com.Server(), "EmailCabinetNumber", std::int32_t{12});

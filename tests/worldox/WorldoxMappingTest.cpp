@@ -96,6 +96,22 @@ TEST(WorldoxMapping, NonIntegerValueRaisesConversionError) {
   }
 }
 
+TEST(WorldoxMapping, UnknownFieldTypeReadsAsNoneAndGivesNoValue) {
+  for (const std::int32_t unknown : {5, 255, 256, -1}) {
+    TSYSSettingStorageList list;
+    list.AddValue("FieldType1", Variant(std::int32_t{wftClient}));
+    list.AddValue("FieldLength1", Variant(std::int32_t{10}));
+    list.AddValue("FieldType2", Variant(unknown));
+    list.AddValue("FieldLength2", Variant(std::int32_t{8}));
+    list.AddValue("FieldStatic2", Variant("fixed"));
+    TWorldoxMapping mapping;
+    ASSERT_NO_THROW(mapping.SetState(list.GetAsString())) << unknown;
+    EXPECT_EQ(mapping.FieldType[2], wftNone) << unknown;
+    EXPECT_EQ(mapping.ValueForField(2, "ACME", "0042", "JD"), "") << unknown;
+    EXPECT_EQ(mapping.ValueForField(1, "ACME", "0042", "JD"), "ACME") << unknown;
+  }
+}
+
 struct FieldNumCase {
   const char* name;
   std::vector<std::pair<int, TWorldoxFieldType>> fields;

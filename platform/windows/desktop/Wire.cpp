@@ -75,6 +75,11 @@ std::optional<FrameHeader> DecodeHeader(const FrameBytes& bytes) {
     return std::nullopt;
   }
   if (!header.copyData && header.cbData != 0) return std::nullopt;
+  // WM_COPYDATA comes only with its record: without it, lParam would be the peer's number, which
+  // the receiving window would take for a pointer.
+  if (header.message == WM_COPYDATA && header.kind != FrameKind::Reply && !header.copyData) {
+    return std::nullopt;
+  }
   if (header.cbData > kMaxCopyDataBytes) return std::nullopt;
   return header;
 }

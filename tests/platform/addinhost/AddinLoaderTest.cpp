@@ -8,6 +8,7 @@
 #include "platform/addinhost/AddinLoader.h"
 #include "platform/addinhost/ComRegistration.h"
 #include "platform/outlook/Application.h"
+#include "platform/outlook/Inspector.h"
 #include "platform/outlook/MemoryApplication.h"
 #include "platform/outlook/OutlookEnums.h"
 #include "platform/outlook/OutlookItem.h"
@@ -86,6 +87,27 @@ TEST_F(AddinLoaderTest, reportsAddinsThatCannotBeLoadedAndLoadsTheRest) {
   EXPECT_EQ(failures[2],
             "WrongClass.Test_Addin: The add-in WrongClass.Test_Addin gave no class object "
             "(0x80040111).");
+}
+
+TEST_F(AddinLoaderTest, anAddinWhoseConnectFailedIsDisconnectedBeforeItIsUnloaded) {
+  TComClassInfo info = test::FailingAddinClass();
+  RegisterComClass(store, info, KAVEX_FAILING_ADDIN, TRegistrationScope::PerUser);
+  auto addins = LoadAll();
+  ASSERT_EQ(addins.size(), 1u);
+  bool raised = false;
+  try {
+    addins[0]->Connect(app, ext_cm_Startup);
+  } catch (const std::exception&) {
+    raised = true;
+  }
+  EXPECT_TRUE(raised);
+  EXPECT_FALSE(addins[0]->Connected());
+  addins.clear();
+  // The handler it had put on the application went with its disconnection.
+  app->CreateItem(outlook::olMailItem)->GetInspector()->Display();
+  for (const std::string& subject : Drafts()) {
+    EXPECT_NE(subject, "inspector seen by the failing add-in");
+  }
 }
 
 }  // namespace

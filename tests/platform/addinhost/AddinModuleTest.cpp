@@ -65,6 +65,7 @@ struct ConnectCase {
   const char* name;
   ext_ConnectMode mode;
   std::vector<std::string> eventsOnConnection;
+  friend void PrintTo(const ConnectCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class ConnectModeTest : public AddinModuleTest,

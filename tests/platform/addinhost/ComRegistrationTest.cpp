@@ -60,6 +60,7 @@ struct IniCase {
   const char* name;
   const char* iniText;  // nullptr: no file
   TRegistrationScope scope;
+  friend void PrintTo(const IniCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class IniRuleTest : public RegistrationTest, public ::testing::WithParamInterface<IniCase> {};
@@ -168,6 +169,7 @@ TEST_F(RegistrationTest, perUserRegistrationThatFailsFallsBackToMachineWide) {
 struct BadIdentityCase {
   const char* name;
   void (*spoil)(TComClassInfo&);
+  friend void PrintTo(const BadIdentityCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class BadIdentityTest : public RegistrationTest,

@@ -138,6 +138,7 @@ struct FailureCase {
   std::vector<std::string> arguments;  // "LIB" and "BROKEN" stand for the two libraries
   int exitCode;
   const char* outputPart;
+  friend void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class RegsvrFailureTest : public RegsvrTest, public ::testing::WithParamInterface<FailureCase> {};

@@ -1,4 +1,4 @@
-// The identity of the tiny add-in library built for the registration tests.
+// The identities of the tiny add-in libraries built for the registration and loading tests.
 #pragma once
 
 #include "platform/addinhost/ComTypes.h"
@@ -17,6 +17,16 @@ inline TComClassInfo TestAddinClass() {
   info.InterfaceID = "{9F2C7B14-5D3A-4E60-B8F1-2C6D0A7E9B38}";
   info.FriendlyName = "Kavex Test Add-in";
   info.Description = "Add-in used by the registration tests";
+  return info;
+}
+
+// The add-in whose connect fails half-way.
+inline TComClassInfo FailingAddinClass() {
+  TComClassInfo info = TestAddinClass();
+  info.ServerName = "KavexFailingAddin";
+  info.ClassName = "Failing_Addin";
+  info.ClassID = "{5C3E8A19-7B2D-4F46-9E01-3D8B6A2F7C54}";
+  info.FriendlyName = "Kavex Failing Add-in";
   return info;
 }
 

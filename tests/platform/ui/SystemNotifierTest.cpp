@@ -197,6 +197,30 @@ class FakeNotificationService {
   std::vector<Received> received_;
 };
 
+struct BodyRow {
+  const char* name;
+  const char* text;
+  const char* body;
+  friend void PrintTo(const BodyRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class NotificationBodyTest : public ::testing::TestWithParam<BodyRow> {};
+
+// The service reads the body as markup: a text is shown as it is, never read as markup.
+TEST_P(NotificationBodyTest, escapesWhatMarkupReads) {
+  EXPECT_EQ(NotificationBody(GetParam().text), GetParam().body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NotificationBodyTest,
+                         ::testing::Values(BodyRow{"plain", "Login Failed", "Login Failed"},
+                                           BodyRow{"ampersand", "A & B", "A &amp; B"},
+                                           BodyRow{"reference_kept_as_text", "&lt;", "&amp;lt;"},
+                                           BodyRow{"tags", "<b>x</b><img src=\"y\">",
+                                                   "&lt;b&gt;x&lt;/b&gt;&lt;img src=\"y\"&gt;"},
+                                           BodyRow{"quotes_and_accents", "'\"\xC3\xA9",
+                                                   "'\"\xC3\xA9"},
+                                           BodyRow{"empty", "", ""}));
+
 TEST(SystemNotifierTest, withoutASessionBusNoNotificationIsCreated) {
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   ::unsetenv("XDG_RUNTIME_DIR");
@@ -220,14 +244,16 @@ int notifyThroughPrivateBus() {
     PrivateSessionBus bus;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
     FakeNotificationService service(bus.address());
-    const std::string text = "Login Failed: Kavex App Server must be version 7";
+    const std::string text = "Login Failed - Exception: <b>no</b> & <a href='x'>";
+    const std::string body =
+        "Login Failed - Exception: &lt;b&gt;no&lt;/b&gt; &amp; &lt;a href='x'&gt;";
     if (!SystemNotifier().show("Kavex Plenwise", text)) {
       std::fprintf(stderr, "no notification was shown\n");
       return 1;
     }
     const auto received = service.received();
     if (received.size() != 1 || received[0].application != "Kavex Plenwise" ||
-        received[0].summary != "Kavex Plenwise" || received[0].body != text) {
+        received[0].summary != "Kavex Plenwise" || received[0].body != body) {
       std::fprintf(stderr, "the service received %zu notifications, the first \"%s\" \"%s\"\n",
                    received.size(), received.empty() ? "" : received[0].summary.c_str(),
                    received.empty() ? "" : received[0].body.c_str());

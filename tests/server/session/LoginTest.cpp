@@ -175,6 +175,29 @@ TEST_F(LoginTest, ADroppedSessionIsLoggedInAgainOnceAndTheCallRepeated) {
   ASSERT_NE(server.LoginInfo(), nullptr);  // the re-login succeeded
 }
 
+TEST_F(LoginTest, ADroppedSessionWhoseLoginFailsIsNotRepeated) {
+  const auto dropping = StartServer({"--fault", "drop-sessions"});
+  CapturedPrompts prompts(true);
+  WriteSettings("localhost", dropping->Port(), false, "jdoe", kPassword);
+  TestableAppServer server;
+  ASSERT_TRUE(server.Connect(false));
+  // The password changed since: the hook's login fails, so the call is not sent again and the
+  // server's own error reaches the caller.
+  WriteSettings("localhost", dropping->Port(), false, "jdoe", "wrong password");
+  server.LoadConnectionInfo();
+  try {
+    server.CoreService->GetSystemSettings();
+    FAIL() << "no server exception";
+  } catch (const platform::remoting::EROServerException& e) {
+    EXPECT_EQ(e.ClassName(), "SessionNotFoundException");
+  }
+  const Lines& log = server.InternalLog();
+  EXPECT_EQ(CountLines(log, "--- Login --->"), 2u);
+  EXPECT_EQ(CountLines(log, "SessionNotFoundException"), 1u);
+  EXPECT_EQ(server.LoginInfo(), nullptr);
+  EXPECT_EQ(prompts.Notifications(), Lines{std::string(kTitle) + "|Login Failed"});
+}
+
 TEST(ApiVersionTest, AnotherVersionIsRefusedWithoutALoginAttempt) {
   for (const char* version : {"6", "8"}) {
     SCOPED_TRACE(version);

@@ -43,6 +43,7 @@ struct SmtpRow {
   TRecipientType Type;
   const char* Client;
   TWDEmailEntry Expected;
+  friend void PrintTo(const SmtpRow& row, std::ostream* os) { *os << row.Label; }
 };
 
 class WDSmtpEntry : public ::testing::TestWithParam<SmtpRow> {};
@@ -143,6 +144,7 @@ struct X400Row {
   const char* Address;
   const char* SectionSuffix;
   const char* CommonName;
+  friend void PrintTo(const X400Row& row, std::ostream* os) { *os << row.Label; }
 };
 
 class WDX400Entry : public ::testing::TestWithParam<X400Row> {};

@@ -66,7 +66,8 @@ std::vector<json> ReadLog(const fs::path& file) {
   return lines;
 }
 
-// Both stand-ins configured to name <short folder>/worldox/Jroe.ini; the COM server registered per user.
+// Both stand-ins configured to name <short folder>/worldox/Jroe.ini; the COM server registered per
+// user.
 class WorldoxStandIns : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,6 +146,17 @@ TEST_P(WorldoxSeeding, writesTheX400Form) {
                                  "0042", "P");
   EXPECT_EQ(ReadBytes(iniFile_),
             "[EmailCodes /O=ORG]\r\nNAME\\1=1>ACME\\2>0042\\PG>3\\FL>1\\CN>NAME\\\r\n");
+}
+
+TEST_P(WorldoxSeeding, writesAccentedNamesInCodePage1252) {
+  // An entry Worldox wrote earlier, in its own code page.
+  WriteBytes(iniFile_, "[EmailCodes @caf\xE9.test]\r\njroe\\1=old\r\n");
+  Seeding()->SeedWithInfo("Caf\u00e9 M\u00fcller", "jroe@caf\u00e9.test", rtTo,
+                          "\u0141\u00f3d\u017a", "0042", "P");
+  EXPECT_EQ(ReadBytes(iniFile_),
+            "[EmailCodes @caf\xE9.test]\r\n"
+            "jroe\\1=1>?\xF3"
+            "d?\\2>0042\\PG>3\\FL>1\\CN>Caf\xE9 M\xFCller (jroe@caf\xE9.test)\\\r\n");
 }
 
 TEST_P(WorldoxSeeding, blankIniLocationWritesNothing) {
@@ -234,6 +246,7 @@ struct LocationRow {
   std::optional<std::string> Folder;  // relative to the test's folder
   std::optional<std::string> FileName;
   std::string Expected;  // with <root> standing for the test's folder
+  friend void PrintTo(const LocationRow& row, std::ostream* os) { *os << row.Label; }
 };
 
 class IniLocation : public WorldoxStandIns, public ::testing::WithParamInterface<LocationRow> {};

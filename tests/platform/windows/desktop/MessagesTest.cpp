@@ -2,6 +2,7 @@
 // of this and other threads, and the descriptor that tells an event loop when to pump.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <future>
 #include <latch>
@@ -11,6 +12,9 @@
 
 #include "DesktopTestSupport.h"
 #include "platform/windows/desktop/Desktop.h"
+#include "platform/windows/desktop/Session.h"
+#include "platform/windows/desktop/WindowRecord.h"
+#include "platform/windows/desktop/Wire.h"
 
 namespace kavex::platform::windows {
 namespace {
@@ -164,6 +168,50 @@ TEST(Messages, CopyDataCanOnlyBeSent) {
   COPYDATASTRUCT broken{1, 10, nullptr};
   EXPECT_EQ(SendMessage(window.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&broken)), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// Another process of the user writes frames to the window's endpoint as the wire code does: a
+// WM_COPYDATA without its record carries only the peer's number, which must never become a pointer.
+TEST(Messages, CopyDataWithoutItsRecordFromAPeerIsRefused) {
+  struct Case {
+    const char* name;
+    desktop::FrameKind kind;
+  };
+  const Case cases[] = {{"sentWithoutRecord", desktop::FrameKind::Send},
+                        {"posted", desktop::FrameKind::Post}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool seen = false;
+    TestWindow window("Copy Data Target",
+                      [&seen](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                        if (message != WM_COPYDATA) return std::nullopt;
+                        seen = true;  // the pointer is not followed: seeing it is the fault
+                        return 1;
+                      });
+    desktop::Session& session = desktop::Session::Get();
+    const auto record = desktop::ReadRecord(session.Folder(), window.hwnd());
+    ASSERT_TRUE(record);
+    int error = 0;
+    const desktop::UniqueFd peer =
+        desktop::ConnectEndpoint(session.Folder(), record->endpoint, error);
+    ASSERT_TRUE(peer.Valid()) << error;
+    desktop::FrameHeader header;
+    header.kind = c.kind;
+    header.hwnd = window.hwnd();
+    header.message = WM_COPYDATA;
+    header.lParam = 0x4141414141;
+    const desktop::FrameBytes frame = desktop::EncodeHeader(header);
+    ASSERT_EQ(::send(peer.Get(), frame.data(), frame.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(frame.size()));
+    bool closed = false;
+    ASSERT_TRUE(PumpUntil([&] {
+      std::byte answer[desktop::kFrameHeaderSize];
+      closed = closed || ::recv(peer.Get(), answer, sizeof answer, MSG_DONTWAIT) == 0;
+      return closed || seen;
+    }));
+    EXPECT_FALSE(seen);
+    EXPECT_TRUE(closed);
+  }
 }
 
 TEST(Messages, AnotherThreadsWindowAnswersWithItsOwnCopyOfTheBytes) {

@@ -22,6 +22,7 @@ struct ChangeCase {
   std::string before;
   std::vector<Op> ops;
   std::string after;
+  friend void PrintTo(const ChangeCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class IniChangeTest : public testing::TestWithParam<ChangeCase> {};
@@ -116,6 +117,7 @@ struct ReadCase {
   std::string section;
   std::string key;
   std::optional<std::string> expected;
+  friend void PrintTo(const ReadCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class IniReadTest : public testing::TestWithParam<ReadCase> {};
@@ -165,6 +167,7 @@ struct RefusedCase {
   std::string section;
   std::string key;
   std::string value;
+  friend void PrintTo(const RefusedCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class IniRefusedTest : public testing::TestWithParam<RefusedCase> {};

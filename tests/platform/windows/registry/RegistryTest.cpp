@@ -95,6 +95,21 @@ TEST_P(RegistryTest, ReadingAnotherTypeFailsAsTheRegistryClassDoes) {
   }
 }
 
+TEST_P(RegistryTest, ABinaryReadGivesTheBytesOfAValueOfAnUnlistedType) {
+  const std::vector<uint8_t> bytes{'a', 0, 0, 0, 0xFF};
+  const std::vector<std::pair<const char*, uint32_t>> values{
+      {"None", regtype::kNone}, {"List", regtype::kMultiString}, {"Odd", 0x1234}};
+  store_->Modify(RegistryRoot::CurrentUser, [&](RegistryKeyNode& root) {
+    RegistryKeyNode& key = root.Create({"Software", "Kavex", "KavexOffice"});
+    for (const auto& [name, type] : values) key.SetValue(name, RegistryValue{type, bytes});
+    return true;
+  });
+  for (const auto& [name, type] : values) {
+    EXPECT_EQ(reg_->GetDataType(name), TRegDataType::rdUnknown) << name;
+    EXPECT_EQ(reg_->ReadBinaryData(name), bytes) << name;
+  }
+}
+
 TEST_P(RegistryTest, AMissingValueReadsEmptyAsTextAndFailsAsANumber) {
   EXPECT_EQ(reg_->ReadString("Absent"), "");
   EXPECT_FALSE(reg_->ValueExists("Absent"));

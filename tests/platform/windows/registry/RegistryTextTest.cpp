@@ -20,6 +20,7 @@ struct ValueCase {
   std::string line;  // one value line (or several, for continued hex data)
   std::string valueName;
   RegistryValue expected;
+  friend void PrintTo(const ValueCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class RegistryTextValueTest : public testing::TestWithParam<ValueCase> {};
@@ -143,6 +144,7 @@ struct DamagedCase {
   std::string text;
   int line;
   const char* reason;
+  friend void PrintTo(const DamagedCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class RegistryTextDamagedTest : public testing::TestWithParam<DamagedCase> {};

@@ -21,6 +21,7 @@ struct FindCase {
   const char* WindowsName;
   std::vector<const char*> Folders;  // under the test folder, in search order
   const char* Expected;              // relative to the test folder; nullptr: not found
+  friend void PrintTo(const FindCase& row, std::ostream* os) { *os << row.Label; }
 };
 
 class FindLibraryFileTest : public ::testing::TestWithParam<FindCase> {};

@@ -49,6 +49,7 @@ struct LocaleCase {
   const char* Label;
   LocaleFacts Input;
   TFormatSettings Expected;
+  friend void PrintTo(const LocaleCase& row, std::ostream* os) { *os << row.Label; }
 };
 
 class LocaleMappingTest : public ::testing::TestWithParam<LocaleCase> {};

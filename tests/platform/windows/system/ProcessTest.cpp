@@ -42,6 +42,7 @@ struct ExitCase {
   const char* Label;
   std::vector<std::string> Arguments;
   int ExitCode;
+  friend void PrintTo(const ExitCase& row, std::ostream* os) { *os << row.Label; }
 };
 
 class ProcessExitTest : public ::testing::TestWithParam<ExitCase> {};

@@ -79,6 +79,7 @@ struct ImageCase {
   const char* Label;
   std::function<void(std::string&)> Change;
   ResourceLookup Expected;
+  friend void PrintTo(const ImageCase& row, std::ostream* os) { *os << row.Label; }
 };
 
 class RawResourceImageTest : public ::testing::TestWithParam<ImageCase> {};
