@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/addinhost/ComRegistration.h"
 #include "platform/addinhost/qt/HostedUI.h"
 #include "platform/addinhost/qt/OlFormsManager.h"
 #include "platform/addinhost/qt/QtDesktopPump.h"
@@ -19,6 +20,7 @@
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/Guid.h"
 #include "platform/windows/system/LocaleFormat.h"
+#include "platform/windows/system/ModuleFile.h"
 #include "src/addin/AddinIdentity.h"
 #include "src/addin/untAddinHooks.h"
 #include "src/addin/untBuildTime.h"
@@ -257,7 +259,10 @@ void TAddInModule::LogBanner() {
   FLog->Log("Build Time: " + BuildTimeResource());
   FLog->Log("Host Major Verson: " + std::to_string(HostMajorVersion()));
   FLog->Log("Host Verson: " + HostVersion());
-  FLog->Log(std::string("RegisterForAllUsers: ") + (RegisterForAllUsers ? "1" : "0"));
+  // The scope the library really registers in: machine-wide unless the .ini beside it says USER.
+  const bool allUsers = addinhost::RegistrationScopeFor(windows::ModuleFileName(&kBannerLine)) ==
+                        addinhost::TRegistrationScope::AllUsers;
+  FLog->Log(std::string("RegisterForAllUsers: ") + (allUsers ? "1" : "0"));
   FLog->Log("ADX Version: " + AddinPackVersion());
   FLog->Log(kBannerLine);
 }

@@ -160,7 +160,8 @@ TEST_P(StartupReportTest, logsTheBannerThenTheRegistryValuesInOrder) {
   EXPECT_TRUE(FitsShape(BuildTimeResource(), "9999-99-99 99:99"));
   EXPECT_EQ(messages[4], "Host Major Verson: 16");
   EXPECT_EQ(messages[5], "Host Verson: " + app->Version());
-  EXPECT_EQ(messages[6], "RegisterForAllUsers: 0");
+  // No .ini beside the test program: the module registers machine-wide.
+  EXPECT_EQ(messages[6], "RegisterForAllUsers: 1");
   EXPECT_EQ(messages[7], std::string("ADX Version: ") + addinhost::kAddinPackVersion);
   EXPECT_EQ(messages[8], stars);
   EXPECT_EQ(messages[9], "**CodeLevel = 1");

@@ -187,12 +187,11 @@ TEST(AddinTracerTest, tracerShowsTheStartUpAndTheStopOfTheAddin) {
   std::string badLine;
   const std::vector<std::string> records = TracerRecords(output, badLine);
   EXPECT_EQ(badLine, "") << output;
-  std::vector<std::string> expected{"Enter adxCOMAddInModuleAddInInitialize",
-                                    "Log ********************************",
-                                    "Log adxCOMAddInModuleAddInInitialize",
-                                    "Log Host Major Verson: 16",
-                                    "Log ServerIP = ",
-                                    "Log WantFees = "};
+  std::vector<std::string> expected{
+      "Enter adxCOMAddInModuleAddInInitialize", "Log ********************************",
+      "Log adxCOMAddInModuleAddInInitialize", "Log Host Major Verson: 16",
+      // registered per user, as the .ini beside it says
+      "Log RegisterForAllUsers: 0", "Log ServerIP = ", "Log WantFees = "};
   for (int stage = 1; stage <= 10; ++stage) {
     expected.push_back("Enter CodeLevel > " + std::to_string(stage));
     expected.push_back("Exit CodeLevel > " + std::to_string(stage));
