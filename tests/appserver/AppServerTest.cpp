@@ -435,6 +435,11 @@ TEST_F(AppServerTest, AnUnwritableEmailStoreFailsWithTheEmailStoreMessage) {
     const std::string message = e.what();
     EXPECT_NE(message.find("TBOEMailStore"), std::string::npos) << message;
     EXPECT_NE(message.find("Cannot create file"), std::string::npos) << message;
+    // The client learns which journal's file, never where the server keeps its files.
+    EXPECT_NE(message.find("journal-" + std::to_string(created->OID) + ".emldata"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find(Scratch().string()), std::string::npos) << message;
   }
   EXPECT_THROW(client.Core.SaveJournal(EmailJournal("new data"), DTJournal{}), EROServerException);
 }

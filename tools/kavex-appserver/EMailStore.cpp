@@ -10,8 +10,10 @@
 namespace kavex::appserver {
 namespace {
 
+// The message reaches the client: it names the file, never the server's folders.
 [[noreturn]] void CannotCreate(const std::filesystem::path& file, const std::string& reason) {
-  throw EFCreateError("TBOEMailStore: Cannot create file \"" + file.string() + "\". " + reason);
+  throw EFCreateError("TBOEMailStore: Cannot create file \"" + file.filename().string() + "\". " +
+                      reason);
 }
 
 }  // namespace
@@ -44,7 +46,7 @@ std::string TBOEMailStore::Save(std::int32_t journalOID, const std::string& data
 std::string TBOEMailStore::Load(const std::string& name) const {
   if (name.empty()) return {};
   std::ifstream in(FFolder / name, std::ios::binary);
-  if (!in) throw Exception("TBOEMailStore: Cannot open file \"" + (FFolder / name).string() + "\"");
+  if (!in) throw Exception("TBOEMailStore: Cannot open file \"" + name + "\"");
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
