@@ -5,9 +5,15 @@
 #include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/basic_file_sink.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -29,6 +35,27 @@ std::filesystem::path defaultLogFolder() {
            "share";
   }
   return base / "kavex" / "logs";
+}
+
+// The trace holds subjects, names and server addresses: the file and a folder made for it are the
+// user's alone, and a link someone else put where the file goes is never followed.
+void PrepareLogFile(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.parent_path();
+  std::error_code error;
+  if (!folder.empty() && std::filesystem::create_directories(folder, error))
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    throw std::runtime_error("the log file " + path.string() +
+                             " cannot be opened: " + std::strerror(errno));
+  struct stat info {};
+  const bool own = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+  // A file of an earlier run keeps its text but no longer its wider rights.
+  const bool tightened = own && ::fchmod(fd, 0600) == 0;
+  ::close(fd);
+  if (!tightened)
+    throw std::runtime_error("the log file " + path.string() + " is not the user's own file");
 }
 
 std::filesystem::path logFilePath(const LogFileOptions& options) {
@@ -94,6 +121,7 @@ void Destination::SetLogFile(const LogFileOptions& options) {
     impl_->options = options;
     return;
   }
+  PrepareLogFile(path);
   std::shared_ptr<spdlog::sinks::basic_file_sink_mt> file;
   try {
     file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), !options.Append);

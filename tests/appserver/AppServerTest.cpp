@@ -444,6 +444,31 @@ TEST_F(AppServerTest, AnUnwritableEmailStoreFailsWithTheEmailStoreMessage) {
   EXPECT_THROW(client.Core.SaveJournal(EmailJournal("new data"), DTJournal{}), EROServerException);
 }
 
+TEST_F(AppServerTest, WhatTheServerWritesIsTheUsersAlone) {
+  const fs::path folder = Scratch() / "private";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path database = folder / "new.db";
+  const fs::path data = folder / "data";
+  {
+    AppServerProcess server({"--db", database.string(), "--data-dir", data.string()});
+    appserver::TAppServerStore(database).SetPassword("jdoe", kPassword);
+    Client client(server.BaseURL());
+    ASSERT_EQ(client.LogIn("jdoe", kPassword), ETLoginResult_Validated);
+    ASSERT_TRUE(client.Core.SaveJournal(EmailJournal("private mail"), DTJournal{}));
+  }
+  const auto others = fs::perms::group_all | fs::perms::others_all;
+  for (const fs::path& written : {database, data}) {
+    SCOPED_TRACE(written.string());
+    ASSERT_TRUE(fs::exists(written));
+    EXPECT_EQ(fs::status(written).permissions() & others, fs::perms::none);
+  }
+  for (const auto& entry : fs::directory_iterator(data)) {
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_EQ(entry.status().permissions() & others, fs::perms::none);
+  }
+}
+
 TEST_F(AppServerTest, AnIdleSessionEnds) {
   AppServerProcess server({"--db", Database().string(), "--session-idle", "0.5"});
   Client client(server.BaseURL());

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <csignal>
@@ -68,6 +69,8 @@ std::string ReadPassword() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The database (password hashes) and the email data are the user's alone.
+  ::umask(077);
   CLI::App app{"Kavex application server stand-in"};
   app.require_subcommand(1);
 

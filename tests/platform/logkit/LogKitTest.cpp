@@ -137,6 +137,30 @@ TEST_F(LogKitTest, aBadLogFileNameIsRefusedAndTheCurrentFileKept) {
   ASSERT_EQ(readLines(file).size(), 1u);
 }
 
+TEST_F(LogKitTest, theLogFileIsTheUsersAloneAndNoLinkIsFollowed) {
+  namespace fs = std::filesystem;
+  manager_.SetEnabled(true);
+  const auto others = fs::perms::group_all | fs::perms::others_all;
+  // A new folder and file, and a file of an earlier run with wider rights.
+  const fs::path nested = folder_ / "new" / "logs";
+  manager_.DefaultDestination().SetLogFile({true, nested.string(), "trace", true});
+  manager_.CodeSite().Send("one");
+  EXPECT_EQ(fs::status(nested).permissions() & others, fs::perms::none);
+  EXPECT_EQ(fs::status(nested / "trace.csl").permissions() & others, fs::perms::none);
+  std::ofstream(folder_ / "old.csl") << "earlier line\n";
+  fs::permissions(folder_ / "old.csl", fs::perms::others_read, fs::perm_options::add);
+  useLogFile("old");
+  EXPECT_EQ(fs::status(folder_ / "old.csl").permissions() & others, fs::perms::none);
+
+  // A link where the file goes is refused; what it points to is untouched.
+  std::ofstream(folder_ / "elsewhere") << "not a trace\n";
+  fs::create_symlink(folder_ / "elsewhere", folder_ / "linked.csl");
+  EXPECT_THROW(manager_.DefaultDestination().SetLogFile({true, folder_.string(), "linked", true}),
+               std::runtime_error);
+  manager_.CodeSite().Send("two");
+  EXPECT_EQ(readLines(folder_ / "elsewhere"), std::vector<std::string>{"not a trace"});
+}
+
 TEST_F(LogKitTest, activatingTheLogFileAppendsOrTruncates) {
   manager_.SetEnabled(true);
   const auto file = folder_ / "trace.csl";
