@@ -47,7 +47,7 @@ void TPanelGrid::MoveCurrentBy(int pDelta) {
 }
 
 void TPanelGrid::wheelEvent(QWheelEvent* pEvent) {
-  if (!FWheelMovesRow || model() == nullptr) {
+  if (model() == nullptr) {
     QListView::wheelEvent(pEvent);
     return;
   }

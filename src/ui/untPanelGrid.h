@@ -24,9 +24,6 @@ class TPanelGrid : public QListView {
   void SetVisiblePanels(int pCount, QSize pPanelSize);
   // Moves the current row by pDelta rows, staying within the rows there are.
   void MoveCurrentBy(int pDelta);
-  // Whether the wheel moves the current row (the Task Lookup allows it only while it has a
-  // table bound).
-  void SetWheelMovesRow(bool pValue) { FWheelMovesRow = pValue; }
 
  signals:
   // A left press on the current row; pPoint is relative to the row's panel.
@@ -39,9 +36,6 @@ class TPanelGrid : public QListView {
   void mousePressEvent(QMouseEvent* pEvent) override;
   void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
   void keyPressEvent(QKeyEvent* pEvent) override;
-
- private:
-  bool FWheelMovesRow = true;
 };
 
 }  // namespace kavex

@@ -85,6 +85,13 @@ windows::HWND WaitForWindow(const char* title) {
   return 0;
 }
 
+// The registry switch that sends a logger's lines to the viewer.
+void SwitchTracerCopyOn() {
+  windows::TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Kavex\\KavexOffice", true));
+  registry.WriteBool("KavexTracer", true);
+}
+
 TEST(TracerProcess, PrintsExactlyTheLinesTheLoggerSends) {
   // Nothing in this process has made a logger yet: the title is the one of a freshly loaded add-in.
   EXPECT_EQ(TracerTargetTitle(), "Debug Receiver");
@@ -94,11 +101,7 @@ TEST(TracerProcess, PrintsExactlyTheLinesTheLoggerSends) {
   ASSERT_TRUE(tracer.Started());
   ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
 
-  {
-    windows::TRegistry registry;
-    ASSERT_TRUE(registry.OpenKey("\\Software\\Kavex\\KavexOffice", true));
-    registry.WriteBool("KavexTracer", true);
-  }
+  ASSERT_NO_FATAL_FAILURE(SwitchTracerCopyOn());
   TLogger logger;
   logger.SetPrefix("OA-");
   logger.En("adxCOMAddInModuleAddInInitialize");
@@ -123,11 +126,7 @@ TEST(TracerProcess, AStoppedViewerDoesNotHoldTheLogger) {
   TracerProcess tracer(folder / "stdout.txt", folder / "out.txt");
   ASSERT_TRUE(tracer.Started());
   ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
-  {
-    windows::TRegistry registry;
-    ASSERT_TRUE(registry.OpenKey("\\Software\\Kavex\\KavexOffice", true));
-    registry.WriteBool("KavexTracer", true);
-  }
+  ASSERT_NO_FATAL_FAILURE(SwitchTracerCopyOn());
   TLogger logger;
   logger.Log("while the viewer answers");  // the link to the viewer stands before it stops
   ASSERT_TRUE(tracer.Signal(SIGSTOP));

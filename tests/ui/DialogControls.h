@@ -1,4 +1,5 @@
-// A dialog's controls found by their object names, and the QDialog behind a driven dialog.
+// A dialog's controls found by their object names, the QDialog behind a driven dialog, and leaving
+// a control as a user does.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,9 @@ namespace kavex::ui_test {
 
 // The QDialog behind a dialog the scripted user drives.
 QDialog& AsDialog(platform::ui::ModalDialog& pDialog);
+
+// Takes the focus away from the control, as tabbing out of it does (its exit handlers run).
+void Leave(QWidget& pWidget);
 
 // The child control with this object name; throws when the form has none of that kind.
 template <class T>

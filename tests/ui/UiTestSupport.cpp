@@ -32,16 +32,6 @@ platform::ui::ModalResult Press(QDialog& pDialog, const char* pButton) {
   return Outcome(pDialog);
 }
 
-void Enter(QWidget& pWidget) {
-  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-  QApplication::sendEvent(&pWidget, &in);
-}
-
-void Leave(QWidget& pWidget) {
-  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-  QApplication::sendEvent(&pWidget, &out);
-}
-
 void DialogTest::StartServer(const std::string& pName) {
   EnsureApplication();
   FServer = new filing_test::TFilingServer(pName);

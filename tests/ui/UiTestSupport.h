@@ -24,10 +24,6 @@ platform::ui::ModalResult Press(QDialog& pDialog, const char* pButton);
 // How the dialog stands now: OK or Cancel once closed, None while open.
 platform::ui::ModalResult Outcome(QDialog& pDialog);
 
-// Gives the control the focus and takes it away again, as tabbing into and out of it does.
-void Enter(QWidget& pWidget);
-void Leave(QWidget& pWidget);
-
 // A suite with its own kavex-appserver on a fresh demo firm; each test gets a facade logged in
 // as jdoe and a scripted user.
 class DialogTest : public filing_test::FilingTest {

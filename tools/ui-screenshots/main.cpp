@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QFocusEvent>
 #include <QListView>
 #include <QPixmap>
 #include <QPushButton>
@@ -37,17 +36,12 @@ using platform::ui::ModalDialog;
 using platform::ui::ModalResult;
 using ui_test::AsDialog;
 using ui_test::Find;
+using ui_test::Leave;
 
 // Only this run's server knows it; it dies with the temp folder.
 constexpr char kPassword[] = "screenshots 7";
 // Acme v. Widget Co.: it has a phase-task set, so every dialog has something to show.
 constexpr std::int32_t kCaseOID = 1001;
-
-// Tabbing out of a control: what the form does when the user leaves it.
-void Leave(QWidget& pWidget) {
-  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-  QApplication::sendEvent(&pWidget, &out);
-}
 
 // Makes the row whose role pRole holds pValue the grid's current row.
 void MakeCurrent(QListView& pGrid, int pRole, const QVariant& pValue) {
