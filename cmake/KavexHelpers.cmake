@@ -5,6 +5,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/KavexResources.cmake)
 set(KAVEX_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND KAVEX_WARNINGS -Wshadow=local)
+  # GCC 12's optimiser reports a bogus overlap inside libstdc++'s char_traits.h for
+  # "literal" + std::string&& (GCC bug 105651). A warning of the optimiser cannot be silenced for
+  # one header, so it is silenced for the compilers that have the bug, in the optimised builds where
+  # it appears.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND KAVEX_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+  endif()
 endif()
 if(KAVEX_WERROR)
   list(APPEND KAVEX_WARNINGS -Werror)

@@ -19,8 +19,8 @@ std::string Message() {
   return message;
 }
 
-// Most of the gap to the cipher alone is the allocator: each message gets fresh 25 MB buffers,
-// which glibc returns to the system and faults in again.
+// The copying forms: two fresh 25 MB buffers per message, which glibc returns to the system and
+// faults in again; most of the gap to the cipher alone is there.
 void BM_EnvelopeWrapUnwrap(benchmark::State& state) {
   const kavex::platform::remoting::TROAESEncryptionEnvelope envelope(kBenchPassword);
   const std::string message = Message();
@@ -32,6 +32,20 @@ void BM_EnvelopeWrapUnwrap(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMessageSize * 2));
 }
 BENCHMARK(BM_EnvelopeWrapUnwrap)->Unit(benchmark::kMillisecond);
+
+// The channel's path: the body is made once (the message copied in behind the header and
+// enciphered where it lies) and the answer deciphered where it lies.
+void BM_EnvelopeWrapUnwrapInPlace(benchmark::State& state) {
+  const kavex::platform::remoting::TROAESEncryptionEnvelope envelope(kBenchPassword);
+  const std::string message = Message();
+  for (auto _ : state) {
+    std::string body = envelope.Wrap(message);
+    const std::string_view back = envelope.UnwrapInPlace(body);
+    benchmark::DoNotOptimize(back.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMessageSize * 2));
+}
+BENCHMARK(BM_EnvelopeWrapUnwrapInPlace)->Unit(benchmark::kMillisecond);
 
 // The peer: one EVP pass each way over the same bytes, no framing, no padding. With fresh
 // buffers it allocates its output per message as the envelope must; with reused buffers it shows

@@ -36,13 +36,13 @@ Json TROTransportChannel::Dispatch(const TROJSONMessage& message, std::string_vi
   const std::string request = message.WriteRequest(service, operation, std::move(params));
   for (int attempt = 0;; ++attempt) {
     int httpStatus = 0;
-    const std::string body = Exchange(request, httpStatus);
+    std::string body = Exchange(request, httpStatus);
     if (body.empty()) {
       throw EROTransportError(httpStatus,
                               "The server's answer (" + StatusText(httpStatus) + ") is empty");
     }
     try {
-      return message.ReadResponse(body);
+      return message.ReadResponseInPlace(body);
     } catch (const EROInvalidEnvelope& e) {
       throw EROTransportError(httpStatus, "The server's answer (" + StatusText(httpStatus) +
                                               ") is not a message: " + e.what());

@@ -7,7 +7,6 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -19,6 +18,10 @@ namespace kavex::platform::remoting {
 namespace {
 
 constexpr std::size_t kLengthSize = 4;
+static_assert(TROAESEncryptionEnvelope::kHeaderSize ==
+              TROAESEncryptionEnvelope::kHeader.size() + 1 +
+                  TROAESEncryptionEnvelope::kMarker.size() + kLengthSize +
+                  TROAESEncryptionEnvelope::kBlockSize);
 // EVP takes int lengths; larger messages go through in slices of whole blocks.
 constexpr std::size_t kSlice = std::size_t{1} << 30;
 
@@ -75,42 +78,44 @@ bool TROAESEncryptionEnvelope::IsEnveloped(std::string_view body) {
 }
 
 std::string TROAESEncryptionEnvelope::Wrap(std::string_view message) const {
-  if (message.size() > std::numeric_limits<std::uint32_t>::max()) {
+  std::string buffer;
+  buffer.reserve(BodySize(message.size()));
+  buffer.resize(kHeaderSize);
+  buffer.append(message);
+  WrapInPlace(buffer);
+  return buffer;
+}
+
+void TROAESEncryptionEnvelope::WrapInPlace(std::string& buffer) const {
+  if (buffer.size() < kHeaderSize) {
+    throw EROInvalidEnvelope("The message has no room for the envelope's header");
+  }
+  const std::size_t size = buffer.size() - kHeaderSize;
+  if (size > std::numeric_limits<std::uint32_t>::max()) {
     throw EROInvalidEnvelope("The message is too large for the envelope");
   }
-  const std::size_t whole = message.size() / kBlockSize * kBlockSize;
-  const std::size_t tail = message.size() - whole;
-  const std::size_t cipherSize = whole + (tail > 0 ? kBlockSize : 0);
-  const std::size_t headerSize = kHeader.size() + 1 + kMarker.size() + kLengthSize + kBlockSize;
-
-  std::string out(headerSize + cipherSize, '\0');
+  buffer.resize(BodySize(size), '\0');  // zero padding
   std::size_t pos = 0;
-  out.replace(pos, kHeader.size(), kHeader);
+  buffer.replace(pos, kHeader.size(), kHeader);
   pos += kHeader.size();
-  out[pos++] = static_cast<char>(kMarker.size());
-  out.replace(pos, kMarker.size(), kMarker);
+  buffer[pos++] = static_cast<char>(kMarker.size());
+  buffer.replace(pos, kMarker.size(), kMarker);
   pos += kMarker.size();
-  const auto length = static_cast<std::uint32_t>(message.size());
+  const auto length = static_cast<std::uint32_t>(size);
   for (std::size_t i = 0; i < kLengthSize; ++i) {
-    out[pos++] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    buffer[pos++] = static_cast<char>((length >> (8 * i)) & 0xFF);
   }
-  std::uint8_t* iv = Bytes(out) + pos;
+  std::uint8_t* iv = Bytes(buffer) + pos;
   if (RAND_bytes(iv, static_cast<int>(kBlockSize)) != 1) {
     throw Exception("No random bytes for the envelope's initialisation vector");
   }
   pos += kBlockSize;
-
+  // CBC in place: each block is read before its ciphertext is written over it.
   CipherContext ctx = NewContext(FKey.data(), iv, true);
-  Transform(ctx.get(), Bytes(message), whole, Bytes(out) + pos);
-  if (tail > 0) {
-    std::uint8_t last[kBlockSize] = {};  // zero padding
-    std::memcpy(last, Bytes(message) + whole, tail);
-    Transform(ctx.get(), last, kBlockSize, Bytes(out) + pos + whole);
-  }
-  return out;
+  Transform(ctx.get(), Bytes(buffer) + pos, buffer.size() - pos, Bytes(buffer) + pos);
 }
 
-std::string TROAESEncryptionEnvelope::Unwrap(std::string_view body) const {
+std::size_t TROAESEncryptionEnvelope::ReadHeader(std::string_view body, std::uint32_t& length) {
   if (!IsEnveloped(body)) {
     throw EROInvalidEnvelope("The message is not in an envelope (no ROENV header)");
   }
@@ -129,26 +134,38 @@ std::string TROAESEncryptionEnvelope::Unwrap(std::string_view body) const {
   if (body.size() < pos + kLengthSize + kBlockSize) {
     throw EROInvalidEnvelope("The envelope is cut short");
   }
-  std::uint32_t length = 0;
+  length = 0;
   for (std::size_t i = 0; i < kLengthSize; ++i) {
     length |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(body[pos + i])) << (8 * i);
   }
   pos += kLengthSize;
-  const std::uint8_t* iv = Bytes(body) + pos;
-  pos += kBlockSize;
-  const std::string_view cipher = body.substr(pos);
-  if (cipher.size() % kBlockSize != 0) {
+  const std::size_t cipherSize = body.size() - pos - kBlockSize;
+  if (cipherSize % kBlockSize != 0) {
     throw EROInvalidEnvelope("The envelope's ciphertext is not a whole number of blocks");
   }
-  if (length > cipher.size()) {
+  if (length > cipherSize) {
     throw EROInvalidEnvelope("The envelope states a length beyond its ciphertext");
   }
+  return pos + kBlockSize;
+}
 
-  std::string message(cipher.size(), '\0');
-  CipherContext ctx = NewContext(FKey.data(), iv, false);
-  Transform(ctx.get(), Bytes(cipher), cipher.size(), Bytes(message));
+std::string TROAESEncryptionEnvelope::Unwrap(std::string_view body) const {
+  std::uint32_t length = 0;
+  const std::size_t start = ReadHeader(body, length);
+  std::string message(body.substr(start));
+  CipherContext ctx = NewContext(FKey.data(), Bytes(body) + start - kBlockSize, false);
+  Transform(ctx.get(), Bytes(message), message.size(), Bytes(message));
   message.resize(length);
   return message;
+}
+
+std::string_view TROAESEncryptionEnvelope::UnwrapInPlace(std::string& body) const {
+  std::uint32_t length = 0;
+  const std::size_t start = ReadHeader(body, length);
+  std::uint8_t* cipher = Bytes(body) + start;
+  CipherContext ctx = NewContext(FKey.data(), cipher - kBlockSize, false);
+  Transform(ctx.get(), cipher, body.size() - start, cipher);
+  return std::string_view(body).substr(start, length);
 }
 
 }  // namespace kavex::platform::remoting

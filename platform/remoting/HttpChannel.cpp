@@ -13,6 +13,7 @@ namespace kavex::platform::remoting {
 namespace {
 
 struct Answer {
+  CURL* Handle = nullptr;
   std::string Body;
   bool TooLarge = false;
 };
@@ -23,6 +24,15 @@ std::size_t AppendAnswer(char* data, std::size_t size, std::size_t count, void* 
   if (answer->Body.size() + bytes > TROHTTPChannel::kMaxAnswerBytes) {
     answer->TooLarge = true;
     return 0;  // makes libcurl stop the transfer
+  }
+  if (answer->Body.empty()) {
+    // One allocation of the announced size instead of doubling through a large answer.
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(answer->Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+            CURLE_OK &&
+        announced > 0 && static_cast<std::size_t>(announced) <= TROHTTPChannel::kMaxAnswerBytes) {
+      answer->Body.reserve(static_cast<std::size_t>(announced));
+    }
   }
   answer->Body.append(data, bytes);
   return bytes;
@@ -111,6 +121,7 @@ std::string TROHTTPChannel::Exchange(const std::string& request, int& httpStatus
   if (FTargetURL.empty()) throw EROTransportError(0, "The channel has no target URL");
   CURL* h = FConnection->Handle;
   Answer answer;
+  answer.Handle = h;
   FConnection->Error[0] = '\0';
 
   // Every call sets its options afresh; the reset keeps the live connection for reuse.

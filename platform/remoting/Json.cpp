@@ -104,6 +104,63 @@ class ExactNumberSax {
   std::string FError;
 };
 
+// Text that JSON carries as it is: printable ASCII other than the quote and the backslash. Other
+// text goes through nlohmann's writer, for its escapes and its U+FFFD for ill-formed UTF-8.
+bool IsPlainText(std::string_view text) {
+  for (const char c : text) {
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+std::size_t StringTextSize(const std::string& text) {
+  return IsPlainText(text) ? text.size() + 2
+                           : Json(text).dump(-1, ' ', false, Json::error_handler_t::replace).size();
+}
+
+void WriteString(const std::string& text, std::string& out) {
+  if (IsPlainText(text)) {
+    out += '"';
+    out += text;
+    out += '"';
+  } else {
+    out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+
+// The exact length of the text Write gives, so the text is built in one allocation.
+std::size_t TextSize(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return 4;
+    case Json::value_t::boolean:
+      return value.get<bool>() ? 4 : 5;
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+      return NumberText(value).size();
+    case Json::value_t::binary:
+      return value.get_binary().size();
+    case Json::value_t::string:
+      return StringTextSize(value.get_ref<const std::string&>());
+    case Json::value_t::array: {
+      std::size_t size = 2 + (value.empty() ? 0 : value.size() - 1);
+      for (const Json& item : value) size += TextSize(item);
+      return size;
+    }
+    case Json::value_t::object: {
+      std::size_t size = 2 + (value.empty() ? 0 : value.size() - 1);
+      for (const auto& [name, item] : value.items()) {
+        size += StringTextSize(name) + 1 + TextSize(item);
+      }
+      return size;
+    }
+    case Json::value_t::discarded:
+      break;
+  }
+  return 0;
+}
+
 void Write(const Json& value, std::string& out) {
   switch (value.type()) {
     case Json::value_t::null:
@@ -124,7 +181,7 @@ void Write(const Json& value, std::string& out) {
       out.append(value.get_binary().begin(), value.get_binary().end());
       return;
     case Json::value_t::string:
-      out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+      WriteString(value.get_ref<const std::string&>(), out);
       return;
     case Json::value_t::array: {
       out += '[';
@@ -143,7 +200,7 @@ void Write(const Json& value, std::string& out) {
       for (const auto& [name, item] : value.items()) {
         if (!first) out += ',';
         first = false;
-        out += Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
+        WriteString(name, out);
         out += ':';
         Write(item, out);
       }
@@ -218,8 +275,10 @@ Json ReadJsonText(std::string_view text) {
   return std::move(sax.Root());
 }
 
-std::string WriteJsonText(const Json& value) {
+std::string WriteJsonText(const Json& value, std::size_t room, std::size_t spare) {
   std::string out;
+  out.reserve(room + TextSize(value) + spare);
+  out.resize(room);
   Write(value, out);
   return out;
 }

@@ -30,6 +30,8 @@ bool IsJsonNumberText(std::string_view text);
 Json ReadJsonText(std::string_view text);
 
 // Compact text with members in their order; ill-formed UTF-8 in strings is written as U+FFFD.
-std::string WriteJsonText(const Json& value);
+// The text follows room zero bytes, in one buffer with spare bytes of capacity beyond it (what an
+// envelope needs to wrap it in place).
+std::string WriteJsonText(const Json& value, std::size_t room = 0, std::size_t spare = 0);
 
 }  // namespace kavex::platform::remoting

@@ -80,9 +80,27 @@ std::string TROJSONMessage::Unwrap(std::string_view body) const {
 }
 
 Json TROJSONMessage::ReadDocument(std::string_view body) const {
-  Json document = ReadJsonText(Unwrap(body));
+  return ObjectDocument(Unwrap(body));
+}
+
+Json TROJSONMessage::ReadDocumentInPlace(std::string& body) const {
+  if (!FEnvelope) return ReadDocument(body);
+  return ObjectDocument(FEnvelope->UnwrapInPlace(body));
+}
+
+Json TROJSONMessage::ObjectDocument(std::string_view text) {
+  Json document = ReadJsonText(text);
   if (!document.is_object()) throw EROInvalidMessage("The message is not a JSON object");
   return document;
+}
+
+// The text is written after room for the envelope's header, so the envelope wraps it in place.
+std::string TROJSONMessage::Seal(const Json& document) const {
+  if (!FEnvelope) return WriteJsonText(document);
+  std::string buffer = WriteJsonText(document, TROAESEncryptionEnvelope::kHeaderSize,
+                                     TROAESEncryptionEnvelope::kBlockSize);
+  FEnvelope->WrapInPlace(buffer);
+  return buffer;
 }
 
 std::string TROJSONMessage::WriteRequest(std::string_view service, std::string_view operation,
@@ -92,11 +110,18 @@ std::string TROJSONMessage::WriteRequest(std::string_view service, std::string_v
   request["method"] = std::string(service) + "." + std::string(operation);
   request["params"] = params.is_null() ? Json::object() : std::move(params);
   request["id"] = NewRequestID();
-  return Wrap(WriteJsonText(request));
+  return Seal(request);
 }
 
 Json TROJSONMessage::ReadResponse(std::string_view body) const {
-  Json document = ReadDocument(body);
+  return ResponseValues(ReadDocument(body));
+}
+
+Json TROJSONMessage::ReadResponseInPlace(std::string& body) const {
+  return ResponseValues(ReadDocumentInPlace(body));
+}
+
+Json TROJSONMessage::ResponseValues(Json document) const {
   const auto error = document.find("error");
   if (error != document.end() && !error->is_null()) {
     const std::unique_ptr<EROServerException> exception = ServerExceptionFrom(*error);
@@ -159,7 +184,7 @@ std::string TROJSONMessage::WriteResponse(const TROCallInfo& call, Json result) 
     response["result"] = result.contains("Result") ? std::move(result["Result"]) : Json(nullptr);
     if (!outs.empty()) response["params"] = std::move(outs);
   }
-  return Wrap(WriteJsonText(response));
+  return Seal(response);
 }
 
 std::string TROJSONMessage::WriteException(const TROCallInfo& call, std::string_view className,
@@ -177,7 +202,7 @@ std::string TROJSONMessage::WriteException(const TROCallInfo& call, std::string_
   response["version"] = std::string(kVersion);
   response["id"] = IdValue(call.RequestID);
   response["error"] = std::move(error);
-  return Wrap(WriteJsonText(response));
+  return Seal(response);
 }
 
 }  // namespace kavex::platform::remoting

@@ -61,6 +61,8 @@ class TROJSONMessage {
   // exception runs OnServerException and is raised as its class. A body that does not read as a
   // message raises EROInvalidEnvelope or EROInvalidMessage.
   Json ReadResponse(std::string_view body) const;
+  // The same, deciphering body where it lies (spent afterwards) instead of copying it.
+  Json ReadResponseInPlace(std::string& body) const;
 
   // Server side: the parameters of a request, its head into call.
   Json ReadRequest(std::string_view body, TROCallInfo& call) const;
@@ -76,6 +78,11 @@ class TROJSONMessage {
 
  private:
   Json ReadDocument(std::string_view body) const;
+  Json ReadDocumentInPlace(std::string& body) const;
+  static Json ObjectDocument(std::string_view text);
+  Json ResponseValues(Json document) const;
+  // The document's text, enveloped when an envelope is set.
+  std::string Seal(const Json& document) const;
   std::string NewRequestID() const;
 
   TROMessageOptions FOptions;

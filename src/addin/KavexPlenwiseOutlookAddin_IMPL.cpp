@@ -14,6 +14,7 @@
 #include "platform/outlook/Inspector.h"
 #include "platform/outlook/OutlookEnums.h"
 #include "platform/outlook/OutlookItem.h"
+#include "platform/outlook/Recipients.h"
 #include "platform/ui/PromptService.h"
 #include "platform/windows/desktop/Messages.h"
 #include "platform/windows/desktop/Timers.h"
@@ -22,12 +23,15 @@
 #include "platform/windows/system/LocaleFormat.h"
 #include "platform/windows/system/ModuleFile.h"
 #include "src/addin/AddinIdentity.h"
+#include "src/addin/untAddinEmailControler.h"
 #include "src/addin/untAddinHooks.h"
 #include "src/addin/untBuildTime.h"
 #include "src/addin/untDOTimer.h"
+#include "src/addin/untEmailJournalQue.h"
 #include "src/addin/untWindowTimer.h"
 #include "src/diagnostics/untLogger.h"
 #include "src/emailmanager/untSYSExtAppCommunicator.h"
+#include "src/itemdata/untSYSJournalInfo.h"
 #include "src/itemdata/untSysOfficePropertyAccess.h"
 #include "src/server/untAppServer.h"
 #include "src/server/untSysMatterCache.h"
@@ -52,6 +56,10 @@ TAddInModule*& Running() {
 constexpr const char* kKavexOfficeKey = "\\Software\\Kavex\\KavexOffice";
 constexpr const char* kTraceOnCommand = "/TRACEON|";
 constexpr int kTickInterval = 1000;
+constexpr const char* kSpecialSend = "SpecialSend";
+constexpr const char* kSelectCaseForFee = "Please select a Case before trying to create a Fee.";
+constexpr const char* kSelectCaseForJournal =
+    "Please select a Case before trying to create a Journal.";
 
 const std::string kBannerLine(32, '*');
 const std::string kAddinSeparator(21, '*');
@@ -246,7 +254,7 @@ void TAddInModule::adxCOMAddInModuleAddInInitialize(TadxCOMAddInModule& Sender) 
   FTimerObjList = std::make_unique<TTimerObjList>();
   // 7.
   for (int stage = 1; stage <= 8; ++stage) RunStage(stage);
-  // The sent-email queue is created here, whatever the level, once its unit is part of the add-in.
+  FQueEmailItemList = std::make_unique<TQueEmailItemList>();
   for (int stage = 9; stage <= 10; ++stage) RunStage(stage);
   // 8.
   FLog->Ex("adxCOMAddInModuleAddInInitialize");
@@ -372,6 +380,9 @@ void TAddInModule::RunStage(int Stage) {
       FTickTimer = std::move(timer);
       break;
     }
+    case 7:
+      FEmailControler = std::make_unique<TAddinEmailControler>();
+      break;
     case 9: {
       auto transceiver = std::make_unique<TorMsgTransceiver>(nullptr);
       transceiver->SetGroup(mgpApplicationUI);
@@ -382,9 +393,21 @@ void TAddInModule::RunStage(int Stage) {
       FMsgTransceiver = std::move(transceiver);
       break;
     }
+    case 10: {
+      const std::shared_ptr<outlook::Application>& app = HostApplication();
+      if (!app) throw std::logic_error("the add-in is not connected to Outlook");
+      auto hook = std::make_unique<TFolderHook>(
+          app->GetNamespace("MAPI")->GetDefaultFolder(outlook::olFolderSentMail));
+      // As an event sink of the add-in: an error of the handler goes to the add-in's handler,
+      // never back into Outlook's filing of the sent copy.
+      hook->SetOnSentItemsAddEvent([this](const std::shared_ptr<outlook::OutlookItem>& Item) {
+        Dispatch([&] { Event_OnSentItemsAddEvent(Item); });
+      });
+      FFolderHook = std::move(hook);
+      break;
+    }
     default:
-      // 7 (email controller), 8 (message window) and 10 (Sent Items hook) build the objects of
-      // their units once those are part of the add-in.
+      // 8 builds the message window once its unit is part of the add-in.
       break;
   }
   FLog->Ex(name);
@@ -406,6 +429,9 @@ void TAddInModule::adxCOMAddInModuleAddInFinalize(TadxCOMAddInModule& Sender) {
   FTickTimer.reset();
   FTimerObjList.reset();
   FPropAccess.reset();
+  FEmailControler.reset();
+  FQueEmailItemList.reset();
+  FFolderHook.reset();
   FMsgTransceiver.reset();
   // The field is empty before the facade goes, so nothing reaches it while it is freed.
   std::unique_ptr<TAppServer> appServer = std::move(FAppServer);
@@ -424,8 +450,135 @@ void TAddInModule::adxOutlookAppEvents1ItemSend(TadxOutlookAppEvents& Sender,
                                                 bool& Cancel) {
   if (!FLog) return;
   FLog->En("adxOutlookAppEvents1ItemSend");
-  // Filing the sent mail needs the timer list, the facade and the email controller.
+  // Filing needs the facade, the accessor, the timers and the controller of the level reached.
+  const bool filingBuilt = FAppServer && FPropAccess && FTimerObjList && FEmailControler;
+  const auto mail = std::dynamic_pointer_cast<outlook::MailItem>(Item);
+  if (filingBuilt && !Cancel && FAppServer->GlobalState().find(kSpecialSend) == std::string::npos &&
+      mail && FAppServer->ShouldEmailTaskPaneShow()) {
+    FLog->Log("AppServer is NOT disabled.");
+    const std::string guid = FPropAccess->GetItemGuid(mail);
+    FLog->Log("itemguid=[" + guid + "]");
+    TTimerObj* timer = FTimerObjList->GetTimer(guid);
+    if (timer == nullptr) {
+      FLog->Log("Could not find a timer for this item!");
+    } else {
+      FLog->Log("Timer Found!");
+      timer->StopRunning();
+      if (timer->CaseOID() <= 0 && timer->ContactOID() <= 0) {
+        FLog->Log("** OID not found on Item. Journal or Fee not created.");
+      } else {
+        FLog->Log("CaseOID=" + std::to_string(timer->CaseOID()));
+        FLog->Log("ContactOID=" + std::to_string(timer->ContactOID()));
+        if (FAppServer->WhatDMisFirmUsing() == dmtWorldox && timer->CaseOID() > 0) {
+          SendInfoToWorldox(timer->CaseOID(), mail);
+        }
+        if (FAppServer->HowToFileNewEmail() == ftFee) {
+          FLog->Log("Create Fee");
+          CreateFee(timer, mail);
+        } else {
+          FLog->Log("Create Journal");
+          CreateJournalDelayedData(timer, mail);
+        }
+      }
+    }
+  }
   FLog->Ex("adxOutlookAppEvents1ItemSend");
+}
+
+std::string TAddInModule::PossibleParty(outlook::MailItem& pMail) {
+  const std::shared_ptr<outlook::Recipients> recipients = pMail.Recipients();
+  std::string name;
+  int found = 0;
+  const int count = recipients->Count();
+  for (int index = 1; index <= count; ++index) {
+    const std::shared_ptr<outlook::Recipient> recipient = recipients->Item(index);
+    if (recipient->Type() != outlook::olTo) continue;
+    name = recipient->Name();
+    ++found;
+  }
+  if (found > 1) return "Multiple";
+  return found == 1 ? name : std::string();
+}
+
+std::int32_t TAddInModule::CreateJournalDelayedData(
+    TTimerObj* pTimerObj, const std::shared_ptr<outlook::MailItem>& pMail) {
+  if (!FLog || !FPropAccess || !FEmailControler || !FQueEmailItemList || !pTimerObj || !pMail) {
+    return 0;
+  }
+  FLog->En("CreateJournalDelayedData");
+  const std::string journalInfo = FPropAccess->GetJournalInfo(pMail);
+  FLog->Log("JounalInfo=" + journalInfo);
+  const std::string recipientsInfo = FPropAccess->GetRecipientsInfo(pMail);
+  FLog->Log("RecipientsInfo=" + recipientsInfo);
+  const std::string possibleParty = PossibleParty(*pMail);
+  std::int32_t result = 0;
+  if (pTimerObj->CaseOID() >= 1) {
+    FLog->Log("CaseOID = " + std::to_string(pTimerObj->CaseOID()));
+    result = FEmailControler->CreateSentEmailJournalForCaseNoData(
+        pMail, pTimerObj->CaseOID(), pTimerObj->GetAccumulatedSecondsNow(), journalInfo,
+        recipientsInfo, possibleParty);
+  } else if (pTimerObj->ContactOID() >= 1) {
+    FLog->Log("ContactOID = " + std::to_string(pTimerObj->ContactOID()));
+    result = FEmailControler->CreateSentEmailJournalForContactNoData(
+        pMail, pTimerObj->ContactOID(), pTimerObj->GetAccumulatedSecondsNow(), journalInfo,
+        recipientsInfo, possibleParty);
+  }
+  FLog->Log("Result = " + std::to_string(result));
+  if (result != 0) {
+    pTimerObj->ResetTime();
+    FQueEmailItemList->Add(pTimerObj->ItemGuid(), result);
+  }
+  FLog->Ex("CreateJournalDelayedData");
+  return result;
+}
+
+void TAddInModule::Event_OnSentItemsAddEvent(const std::shared_ptr<outlook::OutlookItem>& Item) {
+  if (!FLog) return;
+  FLog->En("Event_OnSentItemsAddEvent");
+  const auto mail = std::dynamic_pointer_cast<outlook::MailItem>(Item);
+  if (mail && FPropAccess) {
+    const std::string guid = FPropAccess->GetItemGuid(mail);
+    const std::string journalInfo = FPropAccess->GetJournalInfo(mail);
+    bool collectionEmail = false;
+    if (!journalInfo.empty()) {
+      TSYSJournalInfoList parents;
+      parents.SetState(journalInfo);
+      FLog->Log(std::to_string(parents.Count()));
+      for (int index = 0; index < parents.Count(); ++index) {
+        switch (parents.GetItem(index).ParentType()) {
+          case blCollection:
+            FLog->Log("**blCollection Email**");
+            collectionEmail = true;
+            break;
+          case blCollContacts:
+            FLog->Log("**blCollContacts Email**");
+            collectionEmail = true;
+            break;
+          case blCollCase:
+            FLog->Log("**blCollCase Email**");
+            collectionEmail = true;
+            break;
+          case blCollEvent:
+            FLog->Log("**blCollEvent Email**");
+            collectionEmail = true;
+            break;
+          default:
+            break;
+        }
+      }
+    }
+    if (collectionEmail) {
+      if (FKavexCommunicator) FKavexCommunicator->SendMailItemEntryID(mail->EntryID());
+    } else if (FAppServer && FEmailControler && FQueEmailItemList &&
+               FAppServer->ShouldEmailTaskPaneShow()) {
+      if (TQueEmailItem* queued = FQueEmailItemList->GetUnHandledItemByEmailGuid(guid)) {
+        const std::string data = FEmailControler->GetDataFromEmail(mail);
+        FAppServer->JournalUpdateData(queued->JournalOID(), data);
+        queued->SetHandled(true);
+      }
+    }
+  }
+  FLog->Ex("Event_OnSentItemsAddEvent");
 }
 
 void TAddInModule::adxOutlookAppEvents1NewInspector(TadxOutlookAppEvents& Sender,
@@ -537,19 +690,38 @@ void TAddInModule::SendInfoToWorldox(std::int32_t CaseOID,
 
 std::int32_t TAddInModule::CreateFee(TTimerObj* pTimerObj,
                                      const std::shared_ptr<outlook::MailItem>& pMail) {
-  // Fees from a mail are the email controller's (stage 7); without it nothing is filed.
-  if (!FLog) return 0;
+  if (!FLog || !FEmailControler || !pTimerObj) return 0;
   FLog->En("CreateFee");
+  std::int32_t result = 0;
+  if (pTimerObj->CaseOID() <= 0) {
+    platform::ui::MessageDlg(kSelectCaseForFee, platform::ui::PromptKind::Information,
+                             platform::ui::Buttons::OK);
+  } else {
+    result = FEmailControler->CreateFeeForEmail(pMail, pTimerObj->GetAccumulatedSecondsNow());
+    if (result != 0) pTimerObj->ResetTime();
+  }
   FLog->Ex("CreateFee");
-  return 0;
+  return result;
 }
 
 std::int32_t TAddInModule::CreateJournalForIncomingEmail(
     TTimerObj* pTimerObj, const std::shared_ptr<outlook::MailItem>& pMail) {
-  if (!FLog) return 0;
+  if (!FLog || !FEmailControler || !FQueEmailItemList || !pTimerObj) return 0;
   FLog->En("CreateJournalForIncomingEmail");
+  std::int32_t result = 0;
+  if (pTimerObj->CaseOID() <= 0) {
+    platform::ui::MessageDlg(kSelectCaseForJournal, platform::ui::PromptKind::Information,
+                             platform::ui::Buttons::OK);
+  } else {
+    result = FEmailControler->CreateNewEmailJournal(pMail, pTimerObj->CaseOID(),
+                                                    pTimerObj->GetAccumulatedSecondsNow());
+    if (result != 0) {
+      pTimerObj->ResetTime();
+      FQueEmailItemList->Add(pTimerObj->ItemGuid(), result);
+    }
+  }
   FLog->Ex("CreateJournalForIncomingEmail");
-  return 0;
+  return result;
 }
 
 }  // namespace kavex

@@ -24,8 +24,11 @@ class TadxOlFormsManager;
 class TQtDesktopPump;
 }  // namespace platform::addinhost
 
+class TAddinEmailControler;
 class TAppServer;
+class TFolderHook;
 class TLogger;
+class TQueEmailItemList;
 class TOfficePropertyAccess;
 class TTimerObjList;
 class TWindowTimer;
@@ -93,6 +96,14 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   void SendInfoToWorldox(std::int32_t CaseOID,
                          const std::shared_ptr<platform::outlook::MailItem>& Mail);
 
+  // Opens the Journal Entry dialog for the sent mail and queues the saved journal for its data;
+  // the journal's OID, 0 when none was saved.
+  std::int32_t CreateJournalDelayedData(TTimerObj* pTimerObj,
+                                        const std::shared_ptr<platform::outlook::MailItem>& pMail);
+  // A mail added to Sent Items: its queued journal gets the mail as its data, or a collection
+  // email goes to the Email Manager.
+  void Event_OnSentItemsAddEvent(const std::shared_ptr<platform::outlook::OutlookItem>& Item);
+
   // ---- For the email read pane (IAddinModule)
   std::int32_t CreateFee(TTimerObj* pTimerObj,
                          const std::shared_ptr<platform::outlook::MailItem>& pMail) override;
@@ -112,6 +123,9 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   TorMsgTransceiver* MsgTransceiver() const { return FMsgTransceiver.get(); }
   TWindowTimer* TickTimer() const { return FTickTimer.get(); }
   TSYSOutlookZelkCommunicator* KavexCommunicator() const { return FKavexCommunicator.get(); }
+  TAddinEmailControler* EmailControler() const { return FEmailControler.get(); }
+  TQueEmailItemList* QueEmailItemList() const { return FQueEmailItemList.get(); }
+  TFolderHook* FolderHook() const { return FFolderHook.get(); }
   const std::string& RegCommand() const { return FRegCommand; }
   platform::addinhost::TadxRibbonTab& RibbonTabKavex() { return FRibbonTab; }
   platform::addinhost::TadxOlFormsManager& FormsManager() { return *adxOlFormsManager; }
@@ -127,6 +141,8 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   void StartSpecialTrace(const std::string& TraceFile);
   void RunStage(int Stage);
   void StartDesktopPump();
+  // The To recipients' name: one name, "Multiple" or empty.
+  static std::string PossibleParty(platform::outlook::MailItem& pMail);
 
   // In the order of the module's design.
   std::unique_ptr<TAppServer> FAppServer;
@@ -135,7 +151,9 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   std::unique_ptr<TTimerObjList> FTimerObjList;
   std::unique_ptr<TorMsgTransceiver> FMsgTransceiver;
   std::unique_ptr<TWindowTimer> FTickTimer;
-  // The email controller, the sent-email queue and the Sent Items hook join here with their units.
+  std::unique_ptr<TAddinEmailControler> FEmailControler;
+  std::unique_ptr<TQueEmailItemList> FQueEmailItemList;
+  std::unique_ptr<TFolderHook> FFolderHook;
   std::unique_ptr<TSYSOutlookZelkCommunicator> FKavexCommunicator;
   std::string FRegCommand;
 

@@ -2,6 +2,7 @@
 #include "src/addin/untDialogWiring.h"
 
 #include "src/addin/untAddinHooks.h"
+#include "src/addin/untPaneWiring.h"
 #include "src/ui/frmTCCaseLookup.h"
 #include "src/ui/frmTCFeeEntry.h"
 #include "src/ui/frmTCJournalEntry.h"
@@ -28,6 +29,7 @@ void InitializeDialogWiring() {
     TTCFeeEntry::SetAppServer(nullptr);
   });
   AddinDialogHooks().CreateNewFee = [] { TTCFeeEntry::CreateFee(0, std::string(), 0); };
+  InitializePaneWiring();
 }
 
 }  // namespace kavex

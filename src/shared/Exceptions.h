@@ -55,6 +55,14 @@ class EAccessViolation : public Exception {
   std::string ClassName() const override { return "EAccessViolation"; }
 };
 
+// An object asked for an interface it does not have ("as" on the wrong kind of item).
+class EIntfCastError : public Exception {
+ public:
+  explicit EIntfCastError(const std::string& message = "Interface not supported")
+      : Exception(message) {}
+  std::string ClassName() const override { return "EIntfCastError"; }
+};
+
 // Raises EAssertionFailed naming unitName and the caller's line when condition is false. (The
 // builtin rather than std::source_location, which clang does not offer with this library.)
 void Assert(bool condition, std::string_view message, std::string_view unitName,

@@ -18,6 +18,11 @@ namespace {
 
 }  // namespace
 
+std::filesystem::path EMailDataFolder(const std::filesystem::path& database,
+                                      const std::filesystem::path& dataDir) {
+  return dataDir.empty() ? std::filesystem::path(database.string() + ".emaildata") : dataDir;
+}
+
 std::string TBOEMailStore::Save(std::int32_t journalOID, const std::string& data) const {
   const std::string name = "journal-" + std::to_string(journalOID) + ".emldata";
   const std::filesystem::path file = FFolder / name;

@@ -16,6 +16,10 @@ class EFCreateError : public Exception {
   std::string ClassName() const override { return "EFCreateError"; }
 };
 
+// The folder of a database's email data: dataDir when given, else beside the database.
+std::filesystem::path EMailDataFolder(const std::filesystem::path& database,
+                                      const std::filesystem::path& dataDir);
+
 class TBOEMailStore {
  public:
   explicit TBOEMailStore(std::filesystem::path folder) : FFolder(std::move(folder)) {}

@@ -61,9 +61,7 @@ struct TAppHttpServer::TImpl {
       : Options(options),
         Secrets(secrets),
         Store(options.Database),
-        EMail(options.DataDir.empty()
-                  ? std::filesystem::path(options.Database.string() + ".emaildata")
-                  : options.DataDir),
+        EMail(EMailDataFolder(options.Database, options.DataDir)),
         Sessions(options.SessionIdle),
         Context{Store, EMail, Sessions, Secrets, {}},
         Message(AppServerLibraryMessageOptions()),

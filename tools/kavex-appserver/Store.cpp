@@ -542,6 +542,15 @@ void TAppServerStore::DeleteJournal(std::int32_t oid) {
   q.exec();
 }
 
+std::vector<std::int32_t> TAppServerStore::JournalOIDs(std::int32_t after) {
+  std::lock_guard lock(FLock);
+  SQLite::Statement q(*FDb, "SELECT oid FROM journals WHERE oid > ? ORDER BY oid");
+  q.bind(1, after);
+  std::vector<std::int32_t> oids;
+  while (q.executeStep()) oids.push_back(q.getColumn(0).getInt());
+  return oids;
+}
+
 bool TAppServerStore::ActionExists(std::int32_t actionOID) {
   std::lock_guard lock(FLock);
   SQLite::Statement q(*FDb, "SELECT 1 FROM codes WHERE list_type = 18 AND oid = ?");

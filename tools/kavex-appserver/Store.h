@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "src/server/contract/AppServerLibrary_Intf.h"
 #include "src/shared/Exceptions.h"
@@ -94,6 +95,8 @@ class TAppServerStore {
   std::optional<DTJournal> Journal(std::int32_t oid, std::string& dataFile);
   void UpdateJournal(const DTJournal& journal, const std::string& dataFile);
   void DeleteJournal(std::int32_t oid);
+  // The OIDs of the journals after the given one, in ascending order.
+  std::vector<std::int32_t> JournalOIDs(std::int32_t after);
   bool ActionExists(std::int32_t actionOID);
   bool ParentExists(ETObjectType type, std::int32_t oid);
 

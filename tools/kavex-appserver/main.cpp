@@ -1,4 +1,4 @@
-// kavex-appserver: serve, secrets init, settings-code, user, firm.
+// kavex-appserver: serve, secrets init, settings-code, user, firm, journals.
 #include <CLI/CLI.hpp>
 
 #include <pthread.h>
@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "platform/windows/system/LocaleFormat.h"
+#include "tools/kavex-appserver/EMailStore.h"
 #include "tools/kavex-appserver/HttpServer.h"
+#include "tools/kavex-appserver/JournalReport.h"
 #include "tools/kavex-appserver/Secrets.h"
 #include "tools/kavex-appserver/SettingsCode.h"
 #include "tools/kavex-appserver/Store.h"
@@ -123,6 +125,24 @@ int main(int argc, char** argv) {
       ->add_option("--document-management", documentManagement, "none, worldox, netdocs or other")
       ->required();
 
+  std::filesystem::path journalsDb, journalsDataDir;
+  TJournalSelection journals;
+  bool newestOID = false;
+  auto* journalsCmd =
+      app.add_subcommand("journals", "Print the journals held, with their email data read back");
+  // An existing database only: reading must not create and seed one.
+  journalsCmd->add_option("--db", journalsDb)->required()->check(CLI::ExistingFile);
+  journalsCmd->add_option("--data-dir", journalsDataDir, "folder of the email journal data");
+  auto* oidOption = journalsCmd->add_option("--oid", journals.OID, "this journal alone")
+                        ->check(CLI::PositiveNumber);
+  auto* afterOption =
+      journalsCmd->add_option("--after", journals.After, "the journals with a greater OID")
+          ->excludes(oidOption);
+  journalsCmd
+      ->add_flag("--newest-oid", newestOID, "print the newest journal's OID alone, 0 for none")
+      ->excludes(oidOption)
+      ->excludes(afterOption);
+
   CLI11_PARSE(app, argc, argv);
   try {
     if (*serveCmd) {
@@ -144,6 +164,18 @@ int main(int argc, char** argv) {
     }
     if (*firmCmd) {
       TAppServerStore(firmDb).SetDocumentManagement(documentManagement);
+      return 0;
+    }
+    if (*journalsCmd) {
+      TAppServerStore store(journalsDb);
+      if (newestOID) {
+        const std::vector<std::int32_t> all = store.JournalOIDs(0);
+        std::cout << (all.empty() ? 0 : all.back()) << std::endl;
+        return 0;
+      }
+      WriteJournalReport(std::cout, store,
+                         TBOEMailStore(EMailDataFolder(journalsDb, journalsDataDir)), journals);
+      std::cout << std::flush;
       return 0;
     }
     if (*userCmd) {

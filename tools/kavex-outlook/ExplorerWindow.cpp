@@ -264,20 +264,27 @@ void TExplorerWindow::RefreshItems() {
   statusBar()->showMessage(QStringLiteral("Items: %1").arg(FRows.size()));
 }
 
-void TExplorerWindow::OpenRow(int row) {
-  if (row < 0 || row >= static_cast<int>(FRows.size())) return;
-  Open(FRows[static_cast<std::size_t>(row)]);
+std::shared_ptr<outlook::OutlookItem> TExplorerWindow::ItemAt(int row) const {
+  if (row < 0 || row >= static_cast<int>(FRows.size())) return nullptr;
+  return FRows[static_cast<std::size_t>(row)];
 }
 
-void TExplorerWindow::NewItem(int itemType) {
+void TExplorerWindow::OpenRow(int row) {
+  if (auto item = ItemAt(row)) OpenItem(item);
+}
+
+TInspectorWindow* TExplorerWindow::NewItem(int itemType) {
+  std::shared_ptr<outlook::OutlookItem> item;
   try {
-    Open(FApplication->CreateItem(itemType));
+    item = FApplication->CreateItem(itemType);
   } catch (const std::exception& error) {
     ShowError(error);
+    return nullptr;
   }
+  return OpenItem(item);
 }
 
-void TExplorerWindow::Open(const std::shared_ptr<outlook::OutlookItem>& item) {
+TInspectorWindow* TExplorerWindow::OpenItem(const std::shared_ptr<outlook::OutlookItem>& item) {
   try {
     // Opening a received mail marks it read, as Outlook's reading does.
     if (auto mail = std::dynamic_pointer_cast<outlook::MailItem>(item);
@@ -287,12 +294,15 @@ void TExplorerWindow::Open(const std::shared_ptr<outlook::OutlookItem>& item) {
     }
     auto inspector = item->GetInspector();
     inspector->Display();
-    if (TInspectorWindow* window = WindowOf(*inspector)) {
+    TInspectorWindow* window = WindowOf(*inspector);
+    if (window != nullptr) {
       window->raise();
       window->activateWindow();
     }
+    return window;
   } catch (const std::exception& error) {
     ShowError(error);
+    return nullptr;
   }
 }
 

@@ -51,10 +51,16 @@ class TExplorerWindow : public QMainWindow {
 
   // The folder shown (an OlDefaultFolders number).
   void ShowFolder(int folderType);
+  // The item shown in that row of the item list, or nullptr.
+  std::shared_ptr<platform::outlook::OutlookItem> ItemAt(int row) const;
   // Opens the item shown in that row of the item list in its inspector.
   void OpenRow(int row);
-  // Opens a new item of an OlItemType in its inspector.
-  void NewItem(int itemType);
+  // Opens a new item of an OlItemType in its inspector; answers its window, or nullptr when it
+  // could not be opened (the user was told).
+  TInspectorWindow* NewItem(int itemType);
+  // Opens the item in its inspector, or brings its open window to the front; answers the window,
+  // or nullptr when it could not be opened (the user was told).
+  TInspectorWindow* OpenItem(const std::shared_ptr<platform::outlook::OutlookItem>& item);
   // Closes every inspector window without saving (the host is shutting down).
   void CloseInspectors();
 
@@ -77,7 +83,6 @@ class TExplorerWindow : public QMainWindow {
   void InspectorClosed(const std::shared_ptr<platform::outlook::Inspector>& inspector);
   void RefreshSoon();
   void RefreshItems();
-  void Open(const std::shared_ptr<platform::outlook::OutlookItem>& item);
 
   std::shared_ptr<platform::outlook::Application> FApplication;
   platform::addinhost::TadxRibbonBar* FRibbon = nullptr;

@@ -4,17 +4,22 @@
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/outlook/MemoryApplication.h"
 #include "platform/ui/CrashReporter.h"
@@ -27,6 +32,8 @@
 #include "tools/kavex-outlook/DesktopPump.h"
 #include "tools/kavex-outlook/ExplorerWindow.h"
 #include "tools/kavex-outlook/SampleMailbox.h"
+#include "tools/kavex-outlook/WalkScript.h"
+#include "tools/kavex-outlook/WalkThrough.h"
 
 namespace {
 
@@ -88,6 +95,48 @@ outlook::MailboxOptions OwnerOptions() {
   return options;
 }
 
+// The pause between the demo's steps when a person watches it.
+constexpr int kDemoStepDelayMs = 800;
+// A script is a page of steps; anything far larger is no script.
+constexpr std::streamoff kMaxScriptBytes = 1 << 20;
+
+// The steps of the script file, or of the built-in demo; nullopt (and the reason told) when it
+// cannot be read or has an error.
+std::optional<std::vector<host::TWalkStep>> ReadScript(const std::string& file, bool demo) {
+  std::string text;
+  const std::string name = demo ? std::string("the demo walk-through") : file;
+  if (demo) {
+    QFile resource(QStringLiteral(":/kavex-outlook/demo.walk"));
+    if (!resource.open(QIODevice::ReadOnly)) {
+      Warn("the demo walk-through is missing from the program");
+      return std::nullopt;
+    }
+    text = resource.readAll().toStdString();
+  } else {
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+      in.seekg(0, std::ios::end);
+      const std::streamoff size = in.tellg();
+      in.seekg(0);
+      if (size > kMaxScriptBytes) {
+        Warn("the script " + file + " is too large (at most 1 MiB)");
+        return std::nullopt;
+      }
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!in && !in.eof()) {
+      Warn("the script " + file + " cannot be read: " + std::strerror(errno));
+      return std::nullopt;
+    }
+  }
+  try {
+    return host::ParseWalkScript(text);
+  } catch (const host::EWalkScriptError& error) {
+    Warn(name + ": " + error.what());
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +153,20 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 2000000.0));
   cli.add_option("--screenshot", screenshot, "save a PNG picture of the main window once started");
   cli.add_option("--tab", tab, "make the ribbon tab with this caption current at start");
+  std::string script;
+  bool demo = false;
+  double stepTimeout = 20.0;
+  std::optional<int> stepDelay;
+  auto* scriptOption = cli.add_option(
+      "--script", script, "run this walk-through script after start-up, then stop in order");
+  cli.add_flag("--demo", demo, "play the built-in demo walk-through, then stop in order")
+      ->excludes(scriptOption);
+  cli.add_option("--step-timeout", stepTimeout,
+                 "seconds a walk-through step waits for its control, dialog or item (20)")
+      ->check(CLI::Range(0.0, 3600.0));
+  cli.add_option("--step-delay", stepDelay,
+                 "milliseconds between walk-through steps (0; the demo with a display: 800)")
+      ->check(CLI::Range(0, 60000));
   // Further switches belong to the add-ins, which read the host's command line themselves.
   cli.allow_extras();
   CLI11_PARSE(cli, argc, argv);
@@ -115,6 +178,12 @@ int main(int argc, char** argv) {
     headless = true;
   } else if (platformChosen && std::string(platform) == "offscreen") {
     headless = true;
+  }
+  // Nothing runs when the script has an error.
+  std::optional<std::vector<host::TWalkStep>> steps;
+  if (demo || !script.empty()) {
+    steps = ReadScript(script, demo);
+    if (!steps) return 2;
   }
   const int stopDescriptor = kavex::platform::windows::InstallStopSignals();
   if (stopDescriptor < 0) {
@@ -182,8 +251,30 @@ int main(int argc, char** argv) {
     if (runSeconds) {
       QTimer::singleShot(static_cast<int>(*runSeconds * 1000.0), [] { Stop(); });
     }
+    std::optional<host::TWalkThrough> walk;
+    if (steps) {
+      host::TWalkOptions options;
+      options.StepTimeout = std::chrono::milliseconds(static_cast<long long>(stepTimeout * 1000.0));
+      options.StepDelay =
+          std::chrono::milliseconds(stepDelay.value_or(demo && !headless ? kDemoStepDelayMs : 0));
+      walk.emplace(explorer, std::move(*steps), options, Say);
+      QObject::connect(&*walk, &host::TWalkThrough::Finished, [&walk] {
+        if (walk->Passed()) {
+          Say("walk-through done");
+        } else {
+          Warn(walk->Failure());
+        }
+        Stop();
+      });
+      walk->Start();
+    }
     const int loopCode = gStopRequested ? 0 : QApplication::exec();
     if (code == 0) code = loopCode;
+    // A walk-through the host stopped short of has not passed.
+    if (walk && !walk->Passed()) {
+      if (!walk->Ended()) Warn(walk->Failure());
+      code = 2;
+    }
     Say("stopping");
     explorer.CloseInspectors();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

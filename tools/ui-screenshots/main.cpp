@@ -1,6 +1,9 @@
-// kavex-ui-screenshots OUTPUT_DIR: every dialog as jdoe sees it on the demo firm, saved as PNG.
+// kavex-ui-screenshots OUTPUT_DIR: every dialog and email pane as jdoe sees it on the demo firm,
+// saved as PNG.
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -16,15 +19,26 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "appserver/AppServerWorld.h"
+#include "platform/addinhost/AddinModule.h"
+#include "platform/addinhost/qt/OlFormsManager.h"
+#include "platform/outlook/Inspector.h"
+#include "platform/outlook/MemoryApplication.h"
+#include "platform/outlook/Outlook.h"
 #include "platform/ui/ScriptedUser.h"
+#include "src/addin/untDOTimer.h"
+#include "src/diagnostics/MsgTransceiver.h"
 #include "src/itemdata/untSYSRecipient.h"
+#include "src/itemdata/untSysOfficePropertyAccess.h"
 #include "src/server/untAppServer.h"
 #include "src/ui/frmTCCaseLookup.h"
 #include "src/ui/frmTCFeeEntry.h"
 #include "src/ui/frmTCJournalEntry.h"
 #include "src/ui/frmTCPhaseTaskLookup.h"
+#include "src/ui/frmUITaskPaneEmailNew.h"
+#include "src/ui/frmUITaskPaneEmailRead.h"
 #include "src/ui/untCaseListModel.h"
 #include "ui/DialogControls.h"
 
@@ -134,6 +148,89 @@ void PhotographJournalEntry(platform::ui::ScriptedUser& pUser, TCamera& pCamera)
       recipients.State(), "");
 }
 
+// The email panes as the forms manager docks them in a mail window of the in-memory Outlook: a
+// composed and a received mail, both classified with the demo case, their timers running.
+class TPaneStudio {
+ public:
+  explicit TPaneStudio(TAppServer& pAppServer) {
+    for (auto* setAppServer :
+         {&TUITaskPaneEmailNew::SetAppServer, &TUITaskPaneEmailRead::SetAppServer})
+      setAppServer(&pAppServer);
+    TUITaskPaneEmailNew::SetPropertyAccess(&FAccess);
+    TUITaskPaneEmailRead::SetPropertyAccess(&FAccess);
+    TUITaskPaneEmailNew::SetTimerList(&FTimers);
+    TUITaskPaneEmailRead::SetTimerList(&FTimers);
+    FManager.SetInspectorContainer([this](platform::outlook::Inspector&) {
+      auto& window = FWindows.emplace_back(std::make_unique<QWidget>());
+      window->resize(960, 120);
+      new QVBoxLayout(window.get());
+      window->show();
+      return window.get();
+    });
+    FModule.OnConnection(FApp, platform::addinhost::ext_cm_Startup);
+    FManager.AddItem<TUITaskPaneEmailNew>(platform::addinhost::insMail,
+                                          platform::addinhost::imCompose);
+    FManager.AddItem<TUITaskPaneEmailRead>(platform::addinhost::insMail,
+                                           platform::addinhost::imRead);
+    FManager.Initialize();
+  }
+  ~TPaneStudio() {
+    FManager.Finalize();
+    FModule.OnDisconnection(platform::addinhost::ext_dm_HostShutdown);
+    for (auto* clear : {&TUITaskPaneEmailNew::SetAppServer, &TUITaskPaneEmailRead::SetAppServer})
+      clear(nullptr);
+    TUITaskPaneEmailNew::SetPropertyAccess(nullptr);
+    TUITaskPaneEmailRead::SetPropertyAccess(nullptr);
+    TUITaskPaneEmailNew::SetTimerList(nullptr);
+    TUITaskPaneEmailRead::SetTimerList(nullptr);
+  }
+  TPaneStudio(const TPaneStudio&) = delete;
+  TPaneStudio& operator=(const TPaneStudio&) = delete;
+
+  void Photograph(TCamera& pCamera) {
+    auto composed = std::dynamic_pointer_cast<platform::outlook::MailItem>(
+        FApp->CreateItem(platform::outlook::olMailItem));
+    composed->SetTo("walter@widget.example");
+    composed->SetSubject("Supply contract: delivery dates");
+    FAccess.SetCaseOID(composed, kCaseOID);
+    Photograph(pCamera, composed, 754, "task-pane-compose.png");
+
+    platform::outlook::IncomingMail incoming;
+    incoming.SenderName = "Walter Widget";
+    incoming.SenderEmailAddress = "walter@widget.example";
+    incoming.Subject = "Re: Supply contract";
+    incoming.UnRead = false;
+    auto received = FApp->DeliverMail(incoming);
+    FAccess.SetCaseOID(received, kCaseOID);
+    Photograph(pCamera, received, 312, "task-pane-read.png");
+  }
+
+ private:
+  void Photograph(TCamera& pCamera, const std::shared_ptr<platform::outlook::MailItem>& pMail,
+                  std::int32_t pSeconds, const std::string& pFile) {
+    auto inspector = pMail->GetInspector();
+    inspector->Display();
+    auto* pane = dynamic_cast<TUITaskPaneEmailBase*>(FManager.FormOf(*inspector));
+    if (pane == nullptr || !pane->isVisible())
+      throw std::runtime_error("no email pane was shown for " + pFile);
+    Find<QAbstractButton>(*pane, "btnStartTimer").click();
+    if (pane->CurrentTimer() == nullptr) throw std::runtime_error("the pane's timer did not start");
+    pane->CurrentTimer()->SetAccumulatedSeconds(pSeconds);
+    TorMsgTransceiver::SendMessageToGroup(mgpApplicationUI, msgDataChange, nullptr,
+                                          TorVariant("TIMERTICK"));
+    // The docked frame: the pane under its header.
+    pCamera.Take(*pane->parentWidget(), pFile);
+  }
+
+  std::shared_ptr<platform::outlook::MemoryApplication> FApp =
+      platform::outlook::MemoryApplication::Create();
+  platform::addinhost::TadxCOMAddInModule FModule;
+  platform::addinhost::TadxOlFormsManager FManager{FModule};
+  std::vector<std::unique_ptr<QWidget>> FWindows;
+  TOfficePropertyAccess FAccess;
+  TTimerObjList FTimers;
+};
+
 // The dialogs' facades are cleared however the photographs end, before the facade goes.
 struct TDialogFacades {
   explicit TDialogFacades(TAppServer& pAppServer) {
@@ -165,9 +262,10 @@ void Photograph(const fs::path& pOutput, int pPort) {
   PhotographCaseLookup(user, camera);
   PhotographFeeEntry(user, camera);
   PhotographJournalEntry(user, camera);
+  TPaneStudio(*facade).Photograph(camera);
   user.verify();
-  for (const char* file :
-       {"case-lookup.png", "task-lookup.png", "fee-entry.png", "journal-entry.png"})
+  for (const char* file : {"case-lookup.png", "task-lookup.png", "fee-entry.png",
+                           "journal-entry.png", "task-pane-compose.png", "task-pane-read.png"})
     if (!camera.Took(file)) throw std::runtime_error(std::string(file) + " was not taken");
 }
 

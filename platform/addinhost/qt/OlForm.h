@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,11 @@ class TadxOlForm : public QWidget {
   void CaptionChanged(const QString& caption);
 
  protected:
+  // Runs a handler of the user's action in the pane (a click, a menu item) as the pack runs the
+  // pane's events: an error that escapes it goes to the owning module's handler, or to the crash
+  // reporter for a pane no manager docked, and never into the toolkit's event loop.
+  void RunHandler(const std::function<void()>& handler) noexcept;
+
   virtual void DoCreate() {}
   virtual void DoADXBeforeFormShow() {}
   virtual void DoADXAfterFormShow() {}
@@ -45,6 +51,7 @@ class TadxOlForm : public QWidget {
   std::string FCaption;
   std::shared_ptr<outlook::Inspector> FInspector;
   std::shared_ptr<outlook::OutlookItem> FItem;
+  std::function<void(const std::function<void()>&)> FDispatch;
 };
 
 }  // namespace kavex::platform::addinhost

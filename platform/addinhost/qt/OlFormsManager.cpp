@@ -103,6 +103,9 @@ void TadxOlFormsManager::InspectorOpened(const std::shared_ptr<outlook::Inspecto
     if (!form) throw std::runtime_error("the task-pane class made no pane");
     form->FInspector = inspector;
     form->FItem = item;
+    form->FDispatch = [owner = &FOwner](const std::function<void()>& handler) {
+      owner->Dispatch(handler);
+    };
 
     // The pane sits under a header showing its caption, on top of the inspector's own controls.
     auto* frame = new QWidget;

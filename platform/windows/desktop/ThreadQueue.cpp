@@ -225,8 +225,10 @@ bool ThreadQueue::Get(MSG& message, HWND filter, UINT first, UINT last) {
 }
 
 bool ThreadQueue::WaitForInput(std::optional<std::chrono::milliseconds> timeout) {
+  // A plain time point beside the optional: GCC's optimiser wrongly finds an optional time point
+  // used uninitialised.
   const auto deadline =
-      timeout ? std::optional(std::chrono::steady_clock::now() + *timeout) : std::nullopt;
+      std::chrono::steady_clock::now() + timeout.value_or(std::chrono::milliseconds{});
   for (;;) {
     PrepareWait(true);
     const auto clock = Session::Get().Clock();
@@ -239,9 +241,9 @@ bool ThreadQueue::WaitForInput(std::optional<std::chrono::milliseconds> timeout)
       if (!posted_.empty() || quitCode_ || timerDue) return true;
       wait = MsUntilNextTimer(clock->MovesByItself() ? now : -1);
     }
-    if (deadline) {
+    if (timeout) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            *deadline - std::chrono::steady_clock::now())
+                            deadline - std::chrono::steady_clock::now())
                             .count();
       if (left <= 0) return false;
       wait = wait < 0 ? left : std::min<std::int64_t>(wait, left);

@@ -52,6 +52,28 @@ TEST(EnvelopeTest, WrapsWithHeaderMarkerLengthAndWholeBlocks) {
   }
 }
 
+// The in-place forms make the same bodies and read them the same way as the copying forms.
+TEST(EnvelopeTest, InPlaceFormsAgreeWithTheCopyingForms) {
+  const TROAESEncryptionEnvelope envelope(kPassword);
+  for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 1000u}) {
+    SCOPED_TRACE(size);
+    const std::string message(size, 'm');
+    std::string buffer(TROAESEncryptionEnvelope::kHeaderSize, 'x');
+    buffer += message;
+    envelope.WrapInPlace(buffer);
+    EXPECT_EQ(buffer.size(), TROAESEncryptionEnvelope::BodySize(size));
+    EXPECT_EQ(buffer.substr(0, 9), envelope.Wrap(message).substr(0, 9));
+    EXPECT_EQ(StatedLength(buffer), size);
+    EXPECT_EQ(envelope.Unwrap(buffer), message);
+    std::string body = envelope.Wrap(message);
+    EXPECT_EQ(envelope.UnwrapInPlace(body), message);
+  }
+  std::string tooShort(TROAESEncryptionEnvelope::kHeaderSize - 1, 'x');
+  EXPECT_THROW(envelope.WrapInPlace(tooShort), EROInvalidEnvelope);
+  std::string plain = "{}";
+  EXPECT_THROW(envelope.UnwrapInPlace(plain), EROInvalidEnvelope);
+}
+
 TEST(EnvelopeTest, EveryMessageGetsAFreshInitialisationVector) {
   const TROAESEncryptionEnvelope envelope(kPassword);
   const std::string first = envelope.Wrap("same message");

@@ -69,6 +69,30 @@ TEST(JsonTextTest, IllFormedUtf8IsWrittenAsTheReplacementCharacter) {
             "b\"");
 }
 
+// Strings are written as nlohmann writes them (escapes, U+FFFD), and the text is sized exactly
+// up front: it comes after the room asked for, in one buffer with the spare capacity asked for.
+TEST(JsonTextTest, WritesNlohmannsTextInOneBufferOfTheExactSize) {
+  const std::string strings[] = {"plain base64+/=",
+                                 "quote \" and backslash \\",
+                                 "tab\tnew line\ncontrol \x01 and \x1F, delete \x7F",
+                                 "caf\xC3\xA9 \xE2\x82\xAC",
+                                 "ill-formed \xFF\xC3 end",
+                                 std::string(200, 'x')};
+  for (const std::string& text : strings) {
+    SCOPED_TRACE(text);
+    Json document = Json::object();
+    document[text] = text;
+    document["list"] = Json::array({text, 1, -2, true, false, nullptr, Json::object()});
+    const std::string expected = document.dump(-1, ' ', false, Json::error_handler_t::replace);
+    EXPECT_EQ(WriteJsonText(document), expected);
+    const std::string written = WriteJsonText(document, 4, 16);
+    EXPECT_EQ(written, std::string(4, '\0') + expected);
+    EXPECT_EQ(written.capacity(), 4 + expected.size() + 16);
+  }
+  const Json number = Json::array({NumberNode("1.50"), NumberNode("-0.0001")});
+  EXPECT_EQ(WriteJsonText(number, 0, 300).capacity(), 300 + std::string("[1.50,-0.0001]").size());
+}
+
 TEST(ValuesTest, CurrencyTravelsAsExactDecimalText) {
   for (const char* text :
        {"922337203685477.5807", "-922337203685477.5808", "0.0001", "12.5", "3"}) {

@@ -20,7 +20,8 @@ fs::path Scratch(const std::string& name) {
 
 }  // namespace
 
-TFilingServer::TFilingServer(const std::string& name, const fs::path& dataDir) {
+TFilingServer::TFilingServer(const std::string& name, const fs::path& dataDir,
+                             const std::vector<std::string>& moreArguments) {
   std::string output;
   if (appserver_test::RunAppServer({"secrets", "init"}, output) != 0)
     throw std::runtime_error("kavex-appserver secrets init failed");
@@ -33,8 +34,9 @@ TFilingServer::TFilingServer(const std::string& name, const fs::path& dataDir) {
     appserver::TAppServerStore store(FDatabase);
     for (const char* user : {"jdoe", "rroe", "pmanager"}) store.SetPassword(user, kPassword);
   }
-  FProcess = std::make_unique<appserver_test::AppServerProcess>(
-      std::vector<std::string>{"--db", FDatabase.string(), "--data-dir", FDataDir.string()});
+  std::vector<std::string> arguments{"--db", FDatabase.string(), "--data-dir", FDataDir.string()};
+  arguments.insert(arguments.end(), moreArguments.begin(), moreArguments.end());
+  FProcess = std::make_unique<appserver_test::AppServerProcess>(arguments);
 }
 
 void TFilingServer::Exec(const std::string& sql, const std::vector<std::string>& parameters) const {

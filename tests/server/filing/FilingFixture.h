@@ -19,8 +19,10 @@ inline const std::string kPassword = "correct horse 7";
 // One kavex-appserver on a fresh copy of the demo firm, under TMPDIR/<name>.
 class TFilingServer {
  public:
-  // More serve arguments may be given (the data folder is set unless dataDir is given there).
-  explicit TFilingServer(const std::string& name, const std::filesystem::path& dataDir = {});
+  // The data folder is under the suite's folder unless dataDir is given; moreArguments go to
+  // serve as they are (a fault, say).
+  explicit TFilingServer(const std::string& name, const std::filesystem::path& dataDir = {},
+                         const std::vector<std::string>& moreArguments = {});
 
   const std::filesystem::path& Database() const { return FDatabase; }
   const std::filesystem::path& DataDir() const { return FDataDir; }

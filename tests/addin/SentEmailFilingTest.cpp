@@ -1,0 +1,577 @@
+// The road of a sent email through the add-in module on the in-memory Outlook: the item-send
+// handler, the filing dialogs driven by the scripted user, the queue, and the Sent Items upload to
+// a real kavex-appserver; and the read pane's Create Fee and Create Journal of the module.
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AddinModuleFixture.h"
+#include "appserver/AppServerProcess.h"
+#include "platform/outlook/MsgFileReader.h"
+#include "platform/outlook/Outlook.h"
+#include "platform/windows/registry/Registry.h"
+#include "platform/windows/system/TempPath.h"
+#include "server/filing/FilingFixture.h"
+#include "src/addin/untAddinEmailControler.h"
+#include "src/addin/untDOTimer.h"
+#include "src/addin/untDialogWiring.h"
+#include "src/addin/untEmailJournalQue.h"
+#include "src/itemdata/untSYSIMailItemWrapper.h"
+#include "src/itemdata/untSYSJournalInfo.h"
+#include "src/itemdata/untSysOfficePropertyAccess.h"
+#include "src/server/untAppServer.h"
+#include "src/server/untEndPointSettings.h"
+#include "src/shared/StreamText.h"
+#include "tools/kavex-appserver/EMailStore.h"
+#include "tools/kavex-appserver/Store.h"
+#include "ui/DialogControls.h"
+#include "ui/UiTestSupport.h"
+
+namespace kavex::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace outlook = platform::outlook;
+namespace windows = platform::windows;
+using platform::ui::ModalDialog;
+using platform::ui::ModalResult;
+using platform::ui::PromptKind;
+using ui_test::AsDialog;
+using ui_test::Find;
+using ui_test::Press;
+
+constexpr std::int32_t kCase = 1001;  // ACME / 0001, Acme v. Widget Co.; its client is contact 101
+constexpr std::int32_t kContact = 101;
+constexpr std::int32_t kFeeCase = 1002;  // ACME / 0002, a case without phase-tasks
+
+// The temporary message files the controller left in the temporary folder.
+std::vector<std::string> LeftoverMsgFiles() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(windows::GetTempPath())) {
+    const std::string name = entry.path().filename().string();
+    if (IsTemporaryMsgFileName(name)) names.push_back(name);
+  }
+  return names;
+}
+
+class SentEmailFilingTest : public AddinModuleFixture {
+ protected:
+  static void SetUpTestSuite() {
+    ui_test::EnsureApplication();
+    server = new filing_test::TFilingServer("sent-email-filing");
+    // A firm without document management: a timekeeper who is also a practice management user
+    // files sent mail as journals unless the fee setting says otherwise.
+    server->Exec("UPDATE firm_settings SET uses_worldox = 0");
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+
+  void SetUp() override {
+    AddinModuleFixture::SetUp();
+    // The facade reads its settings and the secrets the server made from the registry on disk.
+    windows::SetDefaultRegistryStore(nullptr);
+    TEndPointHelper::ResetForTesting();
+    InitializeDialogWiring();
+  }
+
+  void TearDown() override {
+    AddinModuleFixture::TearDown();
+    EXPECT_NO_THROW(user.verify());
+    EXPECT_EQ(LeftoverMsgFiles(), std::vector<std::string>());
+  }
+
+  // Settings pointing at the server, then the module connected at that level.
+  void StartFiling(bool wantFees = false, std::optional<int> level = std::nullopt,
+                   std::optional<int> port = std::nullopt) {
+    filing_test::MakeFacade("localhost", port.value_or(server->Port()), "jdoe", wantFees);
+    windows::TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Kavex\\KavexOffice", true));
+    reg.WriteBool("TraceOn", true);
+    // The registry stays from test to test: a level is this test's or none.
+    if (level) {
+      reg.WriteInteger("CodeLevel", *level);
+    } else if (reg.ValueExists("CodeLevel")) {
+      reg.DeleteValue("CodeLevel");
+    }
+    // The endpoint is probed afresh for this server, as at Outlook's start.
+    TEndPointHelper::ResetForTesting();
+    Start();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+  }
+
+  // A mail being composed, marked and timed as its compose pane leaves it.
+  std::shared_ptr<outlook::MailItem> ComposedMail(std::int32_t caseOID, std::int32_t contactOID,
+                                                  std::int32_t seconds) {
+    auto mail = std::dynamic_pointer_cast<outlook::MailItem>(app->CreateItem(outlook::olMailItem));
+    mail->SetSubject("Settlement draft");
+    mail->SetBody("Please find the draft below.");
+    mail->Recipients()->Add("Ann Lee <ann@acme.example>");
+    TOfficePropertyAccess& access = *module->PropAccess();
+    const std::string guid = access.TouchItem(mail);
+    if (caseOID > 0) access.SetCaseOID(mail, caseOID);
+    if (contactOID > 0) access.SetContactOID(mail, contactOID);
+    auto timer = std::make_unique<TTimerObj>();
+    timer->SetItemGuid(guid);
+    timer->SetCaseOID(caseOID);
+    timer->SetContactOID(contactOID);
+    timer->SetAccumulatedSeconds(seconds);
+    module->TimerObjList()->Add(timer);
+    return mail;
+  }
+
+  TTimerObj& TimerOf(const std::shared_ptr<outlook::MailItem>& mail) {
+    TTimerObj* timer = module->TimerObjList()->GetTimer(module->PropAccess()->GetItemGuid(mail));
+    if (timer == nullptr) throw std::runtime_error("the mail has no timer");
+    return *timer;
+  }
+
+  static std::int64_t Count(const char* table) {
+    return server->Scalar(std::string("SELECT COUNT(*) FROM ") + table);
+  }
+  static std::int64_t Last(const char* table) {
+    return server->Scalar(std::string("SELECT COALESCE(MAX(oid), 0) FROM ") + table);
+  }
+  static DTJournal Journal(std::int64_t oid, std::string& data) {
+    appserver::TAppServerStore store(server->Database());
+    std::string dataFile;
+    const std::optional<DTJournal> journal =
+        store.Journal(static_cast<std::int32_t>(oid), dataFile);
+    if (!journal) throw std::runtime_error("no journal " + std::to_string(oid));
+    data = appserver::TBOEMailStore(server->DataDir()).Load(dataFile);
+    return *journal;
+  }
+  // The journal's data decoded and read as a message file.
+  outlook::testing::MsgFileContents StoredMessage(const std::string& data) {
+    const fs::path file = folder / "stored.msg";
+    std::ofstream(file, std::ios::binary) << DecodeStreamText(data);
+    return outlook::testing::ReadMsgFile(file.string());
+  }
+
+  // Presses OK in the Journal Entry dialog, keeping what it showed as the possible party.
+  void ConfirmJournal(std::string* party = nullptr) {
+    user.drive("TTCJournalEntry", [party](ModalDialog& d) {
+      QDialog& dialog = AsDialog(d);
+      if (party != nullptr) *party = Find<QLineEdit>(dialog, "edtParty").text().toStdString();
+      return Press(dialog, "btnOK");
+    });
+  }
+
+  static filing_test::TFilingServer* server;
+};
+
+filing_test::TFilingServer* SentEmailFilingTest::server = nullptr;
+
+TEST_F(SentEmailFilingTest, ASentMailIsJournalledAndItsSentCopyUploaded) {
+  StartFiling();
+  const auto mail = ComposedMail(kCase, 0, 400);
+  const std::string guid = module->PropAccess()->GetItemGuid(mail);
+  const std::int64_t before = Last("journals");
+  std::string party;
+  user.drive("TTCJournalEntry", [&party](ModalDialog& d) {
+    QDialog& dialog = AsDialog(d);
+    party = Find<QLineEdit>(dialog, "edtParty").text().toStdString();
+    // The case is checked; the user checks its client too.
+    Find<QListWidget>(dialog, "cblJournalSelect").item(1)->setCheckState(Qt::Checked);
+    return Press(dialog, "btnOK");
+  });
+
+  mail->Send();
+
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(party, "Ann Lee");
+  // One journal per checked parent: the case and its client.
+  ASSERT_EQ(Last("journals"), before + 2);
+  std::string data;
+  const DTJournal journal = Journal(before + 1, data);
+  EXPECT_EQ(journal.ParentOID, kCase);
+  EXPECT_DOUBLE_EQ(journal.TimeAsHours, 0.1);  // 400 seconds in tenths
+  const outlook::testing::MsgFileContents message = StoredMessage(data);
+  EXPECT_EQ(message.Message.Text(0x0037), "Settlement draft");
+  EXPECT_EQ(message.Message.Text(0x1000), "Please find the draft below.");
+  EXPECT_EQ(message.Message.Text(0x0C1A), app->Options().OwnerName);  // the sender: the owner
+  ASSERT_EQ(message.Recipients.size(), 1u);
+  EXPECT_EQ(message.Recipients[0].Text(0x3001), "Ann Lee");
+  ASSERT_NE(message.FindNamed("KAVEX"), nullptr);
+  EXPECT_EQ(message.FindNamed("KAVEX")->Value, outlook::Variant(guid));
+  ASSERT_NE(message.FindNamed("KAVEXCASEOID"), nullptr);
+  EXPECT_EQ(message.FindNamed("KAVEXCASEOID")->Value, outlook::Variant("1001"));
+
+  TQueEmailItemList& queue = *module->QueEmailItemList();
+  ASSERT_EQ(queue.Count(), 1);
+  EXPECT_EQ(queue.Items(0).EmailGuid(), guid);
+  EXPECT_EQ(queue.Items(0).JournalOID(), before + 1);
+  EXPECT_TRUE(queue.Items(0).Handled());
+  EXPECT_EQ(TimerOf(mail).GetAccumulatedSecondsNow(), 0);
+  EXPECT_EQ(RecordsBetween("enter|OA-adxOutlookAppEvents1ItemSend",
+                           "exit|OA-adxOutlookAppEvents1ItemSend")
+                .back(),
+            "exit|OA-adxOutlookAppEvents1ItemSend");
+  const std::vector<std::string> lines = {"AppServer is NOT disabled.",
+                                          "itemguid=[" + guid + "]",
+                                          "Timer Found!",
+                                          "CaseOID=1001",
+                                          "ContactOID=0",
+                                          "Create Journal",
+                                          "CaseOID = 1001",
+                                          "Result = " + std::to_string(before + 1)};
+  for (const std::string& line : lines) EXPECT_TRUE(HasRecord("message|OA-" + line)) << line;
+}
+
+TEST_F(SentEmailFilingTest, TheTimersOfOtherPathsFileNothingAndKeepTheirSeconds) {
+  struct Row {
+    const char* name;
+    bool wantFees;
+    std::int32_t caseOID, contactOID;
+    std::string globalState;
+    const char* prompt;  // the message the user sees, if any
+    bool cancelJournal;
+  } rows[] = {
+      {"Send this email", false, kCase, 0, "SpecialSend", nullptr, false},
+      {"neither case nor contact", false, 0, 0, "", nullptr, false},
+      {"a contact only, filed as a fee", true, 0, kContact, "",
+       "Please select a Case before trying to create a Fee.", false},
+      {"journal cancelled", false, kCase, 0, "", nullptr, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StartFiling(row.wantFees);
+    const auto mail = ComposedMail(row.caseOID, row.contactOID, 90);
+    module->AppServer()->SetGlobalState(row.globalState);
+    if (row.prompt != nullptr) user.answer(PromptKind::Information, row.prompt, ModalResult::OK);
+    if (row.cancelJournal) {
+      user.drive("TTCJournalEntry", [](ModalDialog& d) { return Press(AsDialog(d), "btnCancel"); });
+    }
+    const std::int64_t journals = Count("journals"), fees = Count("fees");
+
+    mail->Send();
+
+    EXPECT_TRUE(mail->Sent());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Count("journals"), journals);
+    EXPECT_EQ(Count("fees"), fees);
+    EXPECT_EQ(module->QueEmailItemList()->Count(), 0);
+    EXPECT_EQ(TimerOf(mail).GetAccumulatedSecondsNow(), 90);
+    EXPECT_EQ(user.pending(), 0u);
+    module->OnDisconnection(platform::addinhost::ext_dm_HostShutdown);
+  }
+  EXPECT_TRUE(HasRecord("message|OA-** OID not found on Item. Journal or Fee not created."));
+}
+
+TEST_F(SentEmailFilingTest, InFeeModeASentMailBecomesAFeeWithTheTimersHoursAndNoUpload) {
+  StartFiling(/*wantFees=*/true);
+  const auto mail = ComposedMail(kFeeCase, 0, 5400);
+  const std::int64_t journals = Count("journals"), lastFee = Last("fees");
+  std::string time;
+  user.drive("TTCFeeEntry", [&time](ModalDialog& d) {
+    time = Find<QLineEdit>(AsDialog(d), "edtTime").text().toStdString();
+    return Press(AsDialog(d), "btnOK");
+  });
+
+  mail->Send();
+
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(time, "1.50");
+  ASSERT_EQ(Last("fees"), lastFee + 1);
+  EXPECT_EQ(server->Scalar("SELECT case_oid FROM fees WHERE oid = " + std::to_string(lastFee + 1)),
+            kFeeCase);
+  EXPECT_EQ(Count("journals"), journals);
+  EXPECT_EQ(module->QueEmailItemList()->Count(), 0);
+  EXPECT_EQ(TimerOf(mail).GetAccumulatedSecondsNow(), 0);
+  EXPECT_TRUE(HasRecord("message|OA-Create Fee"));
+}
+
+TEST_F(SentEmailFilingTest, ThePossiblePartyIsTheOneToRecipientOrMultiple) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, int>> recipients;
+    const char* party;
+  } rows[] = {
+      {"two To and a Cc",
+       {{"Ann Lee <ann@acme.example>", outlook::olTo},
+        {"Bob Moss <bob@acme.example>", outlook::olTo},
+        {"Cy Park <cy@acme.example>", outlook::olCC}},
+       "Multiple"},
+      {"one To and two Cc",
+       {{"Cy Park <cy@acme.example>", outlook::olCC},
+        {"Bob Moss <bob@acme.example>", outlook::olTo},
+        {"Dee Roe <dee@acme.example>", outlook::olCC}},
+       "Bob Moss"},
+  };
+  StartFiling();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto mail = ComposedMail(kCase, 0, 60);
+    mail->Recipients()->Remove(1);
+    for (const auto& [text, type] : row.recipients) mail->Recipients()->Add(text)->SetType(type);
+    std::string party;
+    user.drive("TTCJournalEntry", [&party](ModalDialog& d) {
+      party = Find<QLineEdit>(AsDialog(d), "edtParty").text().toStdString();
+      return Press(AsDialog(d), "btnCancel");
+    });
+    mail->Send();
+    EXPECT_EQ(party, row.party);
+  }
+}
+
+TEST_F(SentEmailFilingTest, AQueuedJournalIsUploadedOnceAndOnlyForItsOwnMail) {
+  StartFiling();
+  TQueEmailItemList& queue = *module->QueEmailItemList();
+  // A journal of a received mail, queued as the read pane's Create Journal does.
+  queue.Add("{00000000-0000-0000-0000-0000000000AA}", 1);
+  const auto first = ComposedMail(kCase, 0, 60);
+  ConfirmJournal();
+  first->Send();
+  ASSERT_EQ(queue.Count(), 2);
+  EXPECT_FALSE(queue.Items(0).Handled()) << "another mail's item is not consumed";
+  EXPECT_TRUE(queue.Items(1).Handled());
+
+  // The same sent copy arriving again finds nothing unhandled: no second upload.
+  const std::int64_t journal = queue.Items(1).JournalOID();
+  server->Exec("UPDATE journals SET data_file = '' WHERE oid = " + std::to_string(journal));
+  const auto copy = app->GetNamespace("MAPI")->GetDefaultFolder(outlook::olFolderSentMail);
+  const int last = copy->Items()->Count();
+  module->Event_OnSentItemsAddEvent(copy->Items()->Item(last));
+  std::string data;
+  Journal(journal, data);
+  EXPECT_EQ(data, "");
+}
+
+TEST_F(SentEmailFilingTest, ACollectionEmailGoesToTheEmailManagerAndIsNotUploaded) {
+  StartFiling();
+  const auto mail = ComposedMail(kCase, 0, 60);
+  TSYSJournalInfoList parents;
+  // Filed on the case; the mail also belongs to a collection of the case, not filed here.
+  parents.Add(kCase, blCase, "Acme v. Widget Co.", true);
+  parents.Add(7001, blCollCase, "Acme collection", false);
+  TSYSIMailItemWrapper::CreateFrom_MailItem(mail)->SetJournalInfoState(parents.State());
+  ConfirmJournal();
+  // No Email Manager runs here: the communicator tells the user so.
+  user.answer(PromptKind::Warning,
+              "Could not communicate from Outlook COM Add-In to Kavex Email Manager.\n\rMake sure "
+              "Kavex Email Manager is running.\n\rMake sure Outlook has the correct version of "
+              "Outlook COM Add-In.",
+              ModalResult::OK);
+
+  mail->Send();
+
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(HasRecord("message|OA-**blCollCase Email**"));
+  ASSERT_EQ(module->QueEmailItemList()->Count(), 1);
+  EXPECT_FALSE(module->QueEmailItemList()->Items(0).Handled());
+}
+
+TEST_F(SentEmailFilingTest, TheReadPanesFilingOfAReceivedMail) {
+  StartFiling();
+  auto timer = std::make_unique<TTimerObj>();
+  timer->SetItemGuid("{00000000-0000-0000-0000-0000000000BB}");
+  timer->SetAccumulatedSeconds(720);
+  TTimerObj& pane = *timer;
+  module->TimerObjList()->Add(timer);
+  outlook::IncomingMail incoming;
+  incoming.SenderName = "Ann Lee";
+  incoming.SenderEmailAddress = "ann@acme.example";
+  incoming.Subject = "Question on the lease";
+  incoming.Body = "Can we meet?";
+  const std::shared_ptr<outlook::MailItem> received = app->DeliverMail(incoming);
+
+  // Without a case on the timer: the message, nothing opened.
+  user.answer(PromptKind::Information, "Please select a Case before trying to create a Journal.",
+              ModalResult::OK);
+  user.answer(PromptKind::Information, "Please select a Case before trying to create a Fee.",
+              ModalResult::OK);
+  EXPECT_EQ(module->CreateJournalForIncomingEmail(&pane, received), 0);
+  EXPECT_EQ(module->CreateFee(&pane, received), 0);
+
+  pane.SetCaseOID(kCase);
+  const std::int64_t lastJournal = Last("journals");
+  ConfirmJournal();
+  const std::int32_t oid = module->CreateJournalForIncomingEmail(&pane, received);
+  ASSERT_EQ(oid, lastJournal + 1);
+  std::string data;
+  Journal(oid, data);
+  EXPECT_EQ(StoredMessage(data).Message.Text(0x0037), "Question on the lease");
+  ASSERT_EQ(module->QueEmailItemList()->Count(), 1);
+  EXPECT_FALSE(module->QueEmailItemList()->Items(0).Handled());
+  EXPECT_EQ(pane.GetAccumulatedSecondsNow(), 0);
+
+  // The fee takes the case stored on the mail: here none, so the dialog opens without one.
+  pane.SetAccumulatedSeconds(60);
+  std::string caseName = "unread";
+  user.drive("TTCFeeEntry", [&caseName](ModalDialog& d) {
+    caseName = Find<QLineEdit>(AsDialog(d), "edtCaseName").text().toStdString();
+    return Press(AsDialog(d), "btnCancel");
+  });
+  EXPECT_EQ(module->CreateFee(&pane, received), 0);
+  EXPECT_EQ(caseName, "");
+  EXPECT_EQ(pane.GetAccumulatedSecondsNow(), 60) << "a cancelled fee keeps the seconds";
+}
+
+TEST_F(SentEmailFilingTest, BelowTheControllersLevelASendFilesNothing) {
+  StartFiling(false, 6);
+  ASSERT_EQ(module->EmailControler(), nullptr);
+  ASSERT_EQ(module->FolderHook(), nullptr);
+  auto mail = std::dynamic_pointer_cast<outlook::MailItem>(app->CreateItem(outlook::olMailItem));
+  mail->Recipients()->Add("ann@acme.example");
+  const std::int64_t journals = Count("journals");
+  mail->Send();
+  EXPECT_TRUE(mail->Sent());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(Count("journals"), journals);
+}
+
+// ---- Server faults on the road: the mail is always sent and nothing is filed twice.
+
+enum class TFault { Http500, RefusesSessions, SessionDroppedBeforeUpload, StoppedBeforeUpload };
+
+class SentEmailFaultTest : public SentEmailFilingTest {
+ protected:
+  // Sends a mail on the case through a server of its own with the fault; the user confirms the
+  // journal when one is offered.
+  void SendThrough(TFault fault) {
+    std::vector<std::string> arguments;
+    if (fault == TFault::Http500) arguments = {"--fault", "http500"};
+    if (fault == TFault::RefusesSessions) arguments = {"--fault", "drop-sessions"};
+    faulty = std::make_unique<filing_test::TFilingServer>(
+        ::testing::UnitTest::GetInstance()->current_test_info()->name(), fs::path(), arguments);
+    faulty->Exec("UPDATE firm_settings SET uses_worldox = 0");
+    // Between the journal and the upload: the sent copy reaches Sent Items, and this sink hears
+    // it before the add-in's hook, which connects later.
+    const auto sentItems =
+        app->GetNamespace("MAPI")->GetDefaultFolder(outlook::olFolderSentMail)->Items();
+    sentItems->ItemAdd().Connect([this, fault](const std::shared_ptr<outlook::OutlookItem>&) {
+      if (fault != TFault::SessionDroppedBeforeUpload && fault != TFault::StoppedBeforeUpload) {
+        return;
+      }
+      const int port = faulty->Port();
+      faulty->Stop();
+      // Started again on its port and database: every session it knew is gone.
+      if (fault == TFault::SessionDroppedBeforeUpload) {
+        restarted = std::make_unique<appserver_test::AppServerProcess>(
+            std::vector<std::string>{"--db", faulty->Database().string(), "--data-dir",
+                                     faulty->DataDir().string(), "--port", std::to_string(port)});
+      }
+    });
+    StartFiling(false, std::nullopt, faulty->Port());
+    mail = ComposedMail(kCase, 0, 60);
+    if (fault == TFault::SessionDroppedBeforeUpload || fault == TFault::StoppedBeforeUpload) {
+      ConfirmJournal();
+    }
+    mail->Send();
+    EXPECT_TRUE(mail->Sent());
+  }
+
+  std::int64_t Journals(const char* where = "1") const {
+    return faulty->Scalar(std::string("SELECT COUNT(*) FROM journals WHERE ") + where);
+  }
+
+  std::unique_ptr<filing_test::TFilingServer> faulty;
+  std::unique_ptr<appserver_test::AppServerProcess> restarted;
+  std::shared_ptr<outlook::MailItem> mail;
+};
+
+TEST_F(SentEmailFaultTest, AServerAnsweringHttp500FilesNothing) {
+  SendThrough(TFault::Http500);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(Journals(), 0);
+  EXPECT_EQ(module->QueEmailItemList()->Count(), 0);
+}
+
+TEST_F(SentEmailFaultTest, ASessionDroppedBeforeTheUploadIsLoggedInAgainAndTheDataStoredOnce) {
+  SendThrough(TFault::SessionDroppedBeforeUpload);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(Journals(), 1);
+  EXPECT_EQ(Journals("data_file <> ''"), 1);
+  ASSERT_EQ(module->QueEmailItemList()->Count(), 1);
+  EXPECT_TRUE(module->QueEmailItemList()->Items(0).Handled());
+}
+
+// The upload is tried once and its failure only logged, as the filing stands; the journal stays
+// without its data.
+TEST_F(SentEmailFaultTest, AServerGoneBeforeTheUploadLeavesTheJournalWithoutData) {
+  SendThrough(TFault::StoppedBeforeUpload);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(Journals(), 1);
+  EXPECT_EQ(Journals("data_file <> ''"), 0);
+  ASSERT_EQ(module->QueEmailItemList()->Count(), 1);
+  EXPECT_TRUE(module->QueEmailItemList()->Items(0).Handled());
+}
+
+// Every call after the login fails: the send handler's error goes to the add-in's error handler
+// (the crash report) and Outlook sends the mail all the same.
+TEST_F(SentEmailFaultTest, AServerThatRefusesEverySessionFilesNothing) {
+  SendThrough(TFault::RefusesSessions);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors.front().find("could not be found"), std::string::npos) << errors.front();
+  EXPECT_EQ(Journals(), 0);
+  EXPECT_EQ(module->QueEmailItemList()->Count(), 0);
+}
+
+// ---- The controller's message file
+
+TEST_F(SentEmailFilingTest, TheMailsDataIsItsMessageFileAndNoTemporaryFileStays) {
+  StartFiling();
+  TAddinEmailControler controler;
+  auto mail = std::dynamic_pointer_cast<outlook::MailItem>(app->CreateItem(outlook::olMailItem));
+  // Even an empty mail is a message file.
+  const std::string data = controler.GetDataFromEmail(mail);
+  ASSERT_FALSE(data.empty());
+  EXPECT_NO_THROW(StoredMessage(data));
+  EXPECT_EQ(controler.GetDataFromEmail(nullptr), "");
+  EXPECT_THROW(controler.GetDataFromEmail(app->CreateItem(outlook::olTaskItem)), EIntfCastError);
+}
+
+TEST_F(SentEmailFilingTest, AMessageFileThatCannotBeMadeReachesTheCaller) {
+  StartFiling();
+  TAddinEmailControler controler;
+  auto mail = std::dynamic_pointer_cast<outlook::MailItem>(app->CreateItem(outlook::olMailItem));
+  const std::string tmp = std::getenv("TMPDIR");
+  setenv("TMPDIR", (folder / "gone").c_str(), 1);
+  EXPECT_THROW(controler.GetDataFromEmail(mail), std::runtime_error);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  EXPECT_FALSE(fs::exists(folder / "gone"));
+}
+
+// ---- The queue and the hook
+
+TEST(EmailJournalQue, TheLastUnhandledItemOfAGuidIsFound) {
+  TQueEmailItemList queue;
+  queue.Add("{A}", 1);
+  queue.Add("{B}", 2);
+  queue.Add("{A}", 3).SetHandled(true);
+  ASSERT_NE(queue.GetUnHandledItemByEmailGuid("{A}"), nullptr);
+  EXPECT_EQ(queue.GetUnHandledItemByEmailGuid("{A}")->JournalOID(), 1);
+  queue.Add("{A}", 4);
+  EXPECT_EQ(queue.GetUnHandledItemByEmailGuid("{A}")->JournalOID(), 4);
+  EXPECT_EQ(queue.GetUnHandledItemByEmailGuid("{a}"), nullptr) << "GUIDs compare exactly";
+  EXPECT_EQ(queue.GetUnHandledItemByEmailGuid("{C}"), nullptr);
+}
+
+TEST(FolderHook, ListensToItsFolderUntilItGoes) {
+  auto app = outlook::MemoryApplication::Create();
+  const auto sent = app->GetNamespace("MAPI")->GetDefaultFolder(outlook::olFolderSentMail);
+  int added = 0;
+  {
+    TFolderHook hook(sent);
+    hook.SetOnSentItemsAddEvent([&added](const auto&) { ++added; });
+    auto mail = std::dynamic_pointer_cast<outlook::MailItem>(app->CreateItem(outlook::olMailItem));
+    mail->Recipients()->Add("ann@acme.example");
+    mail->Send();
+    EXPECT_EQ(added, 1);
+    EXPECT_FALSE(TFolderHook(nullptr).Listening());
+  }
+  auto later = std::dynamic_pointer_cast<outlook::MailItem>(app->CreateItem(outlook::olMailItem));
+  later->Recipients()->Add("ann@acme.example");
+  later->Send();
+  EXPECT_EQ(added, 1);
+}
+
+}  // namespace
+}  // namespace kavex::test
