@@ -1,6 +1,7 @@
-// The delayed upload of a sent email of a 25 MB message file: save as .msg, read, encode, store as
-// the journal's data on kavex-appserver (envelope, HTTP), beside a raw POST of the same request;
-// with the process's peak memory during each.
+// The delayed upload of a sent email of a 25 MB message file as the Sent Items handler makes it:
+// the email controller's data (save as .msg, read, encode), stored as the journal's data on
+// kavex-appserver (envelope, HTTP), beside a raw POST of the same request; with the process's peak
+// memory during each.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -14,10 +15,10 @@
 #include "platform/outlook/MemoryApplication.h"
 #include "platform/outlook/Outlook.h"
 #include "platform/remoting/HttpChannel.h"
+#include "src/addin/untAddinEmailControler.h"
 #include "src/server/contract/intJournalEntry.h"
 #include "src/server/untAppServer.h"
 #include "src/shared/DateTime.h"
-#include "src/shared/StreamText.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ constexpr char kPassword[] = "bench password 7";
 // The in-memory Outlook's 8-bit .msg comes out at about twice its body's size, so half of 25 MB
 // of body makes a message file of about 25 MB.
 constexpr std::size_t kBodySize = 25u * 1024 * 1024 / 2;
-constexpr std::size_t kBlock = 1024 * 1024;
 
 appserver_test::TAppServerWorld& World() {
   static appserver_test::TAppServerWorld world("kavex-bench-upload", KAVEX_BENCH_TOOLS_DIR,
@@ -87,21 +87,12 @@ std::shared_ptr<outlook::MailItem> LargeMail(outlook::MemoryApplication& outlook
   return mail;
 }
 
-// The email's data as the email controller makes it: save as .msg into a temporary file, read it
-// whole in blocks of 1 MiB, delete the file, encode.
-std::string MsgData(outlook::MailItem& mail, const fs::path& file, std::size_t& messageBytes) {
+// The size of the mail's message file, as the email controller saves it.
+std::size_t MessageBytes(outlook::MailItem& mail, const fs::path& file) {
   mail.SaveAs(file.string(), outlook::olMSG);
-  std::string bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    bytes.reserve(fs::file_size(file));
-    std::string block(kBlock, '\0');
-    while (in.read(block.data(), kBlock) || in.gcount() > 0)
-      bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
-  }
+  const std::size_t bytes = fs::file_size(file);
   fs::remove(file);
-  messageBytes = bytes.size();
-  return EncodeStreamText(bytes);
+  return bytes;
 }
 
 class TCaseJournal final : public IJournalSavable {
@@ -121,25 +112,24 @@ class TCaseJournal final : public IJournalSavable {
   }
 };
 
+// The Sent Items handler's steps: the email controller's data of the mail (save as .msg into its
+// private temporary file, read, delete, encode), given to JournalUpdateData.
 void BM_EmailUpload25MB(benchmark::State& state) {
+  World();  // its folders and registry first: the controller reads settings
   const auto outlook = outlook::MemoryApplication::Create();
   const auto mail = LargeMail(*outlook);
+  TAddinEmailControler controler(outlook);
   const std::unique_ptr<TAppServer> facade =
       appserver_test::MakeFacade("localhost", World().Port(), "jdoe", kPassword);
   TCaseJournal journal;
   const std::int32_t oid = facade->JournalSave(journal);
-  const fs::path file = World().Root() / "msg-upload.tmp";
   const fs::path stored = World().DataDir() / ("journal-" + std::to_string(oid) + ".emldata");
-  std::size_t messageBytes = 0;
-  std::size_t dataBytes = 0;
+  const std::size_t messageBytes = MessageBytes(*mail, World().Root() / "msg-size.tmp");
+  const std::size_t dataBytes = controler.GetDataFromEmail(mail).size();
   TPeakMeter meter;
   for (auto _ : state) {
     meter.Start();
-    {
-      const std::string data = MsgData(*mail, file, messageBytes);
-      dataBytes = data.size();
-      facade->JournalUpdateData(oid, data);
-    }
+    facade->JournalUpdateData(oid, controler.GetDataFromEmail(mail));
     meter.Stop();
   }
   std::error_code error;
@@ -151,15 +141,17 @@ void BM_EmailUpload25MB(benchmark::State& state) {
 }
 BENCHMARK(BM_EmailUpload25MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The upload's first piece alone: save as .msg, read, delete, encode (no network).
+// The upload's first piece alone: the email controller's data of the mail (no network).
 void BM_EmailMsgData25MB(benchmark::State& state) {
+  World();  // its folders and registry first: the controller reads settings
   const auto outlook = outlook::MemoryApplication::Create();
   const auto mail = LargeMail(*outlook);
-  std::size_t messageBytes = 0;
+  TAddinEmailControler controler(outlook);
+  const std::size_t messageBytes = MessageBytes(*mail, World().Root() / "msg-size.tmp");
   TPeakMeter meter;
   for (auto _ : state) {
     meter.Start();
-    benchmark::DoNotOptimize(MsgData(*mail, World().Root() / "msg-only.tmp", messageBytes).size());
+    benchmark::DoNotOptimize(controler.GetDataFromEmail(mail).size());
     meter.Stop();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * messageBytes));
@@ -169,6 +161,7 @@ BENCHMARK(BM_EmailMsgData25MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The peer: the bytes of the same SaveJournal request, made once, posted raw.
 void BM_EmailUpload25MBRawPost(benchmark::State& state) {
+  World();  // its folders and registry first: the controller reads settings
   const auto outlook = outlook::MemoryApplication::Create();
   const auto mail = LargeMail(*outlook);
   bench::TLoggedInClient client(URL(), "jdoe", kPassword);
@@ -181,10 +174,10 @@ void BM_EmailUpload25MBRawPost(benchmark::State& state) {
     state.SkipWithError("no journal");
     return;
   }
-  std::size_t messageBytes = 0;
+  const std::size_t messageBytes = MessageBytes(*mail, World().Root() / "msg-size.tmp");
   journal = DTJournal();
   journal.OID = original.OID = saved->OID;
-  journal.Data = MsgData(*mail, World().Root() / "msg-raw.tmp", messageBytes);
+  journal.Data = TAddinEmailControler(outlook).GetDataFromEmail(mail);
   const std::string request =
       client.CaptureRequest([&](TCoreService_Proxy& core) { core.SaveJournal(journal, original); });
   journal.Data.clear();

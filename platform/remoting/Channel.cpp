@@ -32,7 +32,8 @@ class FlagGuard {
 TROTransportChannel::~TROTransportChannel() = default;
 
 Json TROTransportChannel::Dispatch(const TROJSONMessage& message, std::string_view service,
-                                   std::string_view operation, Json params) {
+                                   std::string_view operation, Json params,
+                                   std::size_t longTextLimit) {
   const std::string request = message.WriteRequest(service, operation, std::move(params));
   for (int attempt = 0;; ++attempt) {
     int httpStatus = 0;
@@ -42,7 +43,7 @@ Json TROTransportChannel::Dispatch(const TROJSONMessage& message, std::string_vi
                               "The server's answer (" + StatusText(httpStatus) + ") is empty");
     }
     try {
-      return message.ReadResponseInPlace(body);
+      return message.ReadResponseInPlace(body, longTextLimit);
     } catch (const EROInvalidEnvelope& e) {
       throw EROTransportError(httpStatus, "The server's answer (" + StatusText(httpStatus) +
                                               ") is not a message: " + e.what());

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,9 +32,10 @@ class TROTransportChannel {
   // One call of service.operation with the sent parameters; returns the object holding "Result"
   // and the out parameters. Server exceptions are raised as their class (after the message's
   // server-exception event); an answer that is missing or not a message raises EROTransportError
-  // carrying the HTTP status.
+  // carrying the HTTP status. String values of the answer longer than longTextLimit bytes are read
+  // as empty (TROJSONMessage::ReadResponseInPlace).
   Json Dispatch(const TROJSONMessage& message, std::string_view service, std::string_view operation,
-                Json params);
+                Json params, std::size_t longTextLimit = static_cast<std::size_t>(-1));
 
  protected:
   // Sends the request bytes and returns the answer's body whatever its status, setting

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/remoting/RemotingErrors.h"
@@ -273,6 +274,45 @@ Json ReadJsonText(std::string_view text) {
                             (sax.Error().empty() ? std::string("parse failed") : sax.Error()));
   }
   return std::move(sax.Root());
+}
+
+std::size_t CutLongStringValues(char* text, std::size_t size, std::size_t limit) {
+  // Outside strings every quote opens one; inside, a quote after an odd run of backslashes is
+  // escaped. Kept spans move down over the cut ones in one pass.
+  std::size_t read = 0;
+  std::size_t write = 0;
+  const auto keepUpTo = [&](std::size_t end) {
+    if (write != read) std::memmove(text + write, text + read, end - read);
+    write += end - read;
+    read = end;
+  };
+  const auto quoteFrom = [&](std::size_t from) {
+    const void* found = from < size ? std::memchr(text + from, '"', size - from) : nullptr;
+    return found == nullptr ? size
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - text);
+  };
+  for (std::size_t open = quoteFrom(read); open < size; open = quoteFrom(read)) {
+    std::size_t close = quoteFrom(open + 1);
+    while (close < size) {
+      std::size_t backslashes = 0;
+      while (text[close - 1 - backslashes] == '\\') ++backslashes;
+      if (backslashes % 2 == 0) break;
+      close = quoteFrom(close + 1);
+    }
+    if (close >= size) break;  // unterminated: the parser says so
+    std::size_t next = close + 1;
+    while (next < size &&
+           (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r'))
+      ++next;
+    const bool name = next < size && text[next] == ':';
+    if (!name && close - open - 1 > limit) {
+      keepUpTo(open + 1);
+      read = close;
+    }
+    keepUpTo(close + 1);
+  }
+  keepUpTo(size);
+  return write;
 }
 
 std::string WriteJsonText(const Json& value, std::size_t room, std::size_t spare) {

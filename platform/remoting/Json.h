@@ -29,6 +29,11 @@ bool IsJsonNumberText(std::string_view text);
 // Malformed text, or nesting deeper than kMaxJsonDepth, raises EROInvalidMessage.
 Json ReadJsonText(std::string_view text);
 
+// For a reader that will not read long texts: the content of every string value (not a member
+// name) longer than limit bytes as written is cut out of text where it lies, leaving "". Returns
+// the text's new size. Text that is not JSON is left for the parser to refuse.
+std::size_t CutLongStringValues(char* text, std::size_t size, std::size_t limit);
+
 // Compact text with members in their order; ill-formed UTF-8 in strings is written as U+FFFD.
 // The text follows room zero bytes, in one buffer with spare bytes of capacity beyond it (what an
 // envelope needs to wrap it in place).

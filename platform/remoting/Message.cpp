@@ -83,9 +83,20 @@ Json TROJSONMessage::ReadDocument(std::string_view body) const {
   return ObjectDocument(Unwrap(body));
 }
 
-Json TROJSONMessage::ReadDocumentInPlace(std::string& body) const {
-  if (!FEnvelope) return ReadDocument(body);
-  return ObjectDocument(FEnvelope->UnwrapInPlace(body));
+Json TROJSONMessage::ReadDocumentInPlace(std::string& body, std::size_t longTextLimit) const {
+  std::string_view text;
+  if (FEnvelope) {
+    text = FEnvelope->UnwrapInPlace(body);
+  } else if (TROAESEncryptionEnvelope::IsEnveloped(body)) {
+    throw EROInvalidEnvelope("An enveloped message came, but no envelope is set");
+  } else {
+    text = body;
+  }
+  if (longTextLimit < text.size()) {
+    char* start = body.data() + (text.data() - body.data());
+    text = std::string_view(start, CutLongStringValues(start, text.size(), longTextLimit));
+  }
+  return ObjectDocument(text);
 }
 
 Json TROJSONMessage::ObjectDocument(std::string_view text) {
@@ -117,8 +128,8 @@ Json TROJSONMessage::ReadResponse(std::string_view body) const {
   return ResponseValues(ReadDocument(body));
 }
 
-Json TROJSONMessage::ReadResponseInPlace(std::string& body) const {
-  return ResponseValues(ReadDocumentInPlace(body));
+Json TROJSONMessage::ReadResponseInPlace(std::string& body, std::size_t longTextLimit) const {
+  return ResponseValues(ReadDocumentInPlace(body, longTextLimit));
 }
 
 Json TROJSONMessage::ResponseValues(Json document) const {

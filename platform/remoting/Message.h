@@ -3,6 +3,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,8 +62,11 @@ class TROJSONMessage {
   // exception runs OnServerException and is raised as its class. A body that does not read as a
   // message raises EROInvalidEnvelope or EROInvalidMessage.
   Json ReadResponse(std::string_view body) const;
-  // The same, deciphering body where it lies (spent afterwards) instead of copying it.
-  Json ReadResponseInPlace(std::string& body) const;
+  // The same, deciphering body where it lies (spent afterwards) instead of copying it. String
+  // values longer than longTextLimit bytes are read as empty, for a caller that reads none of them
+  // (a large text is then never held twice).
+  static constexpr std::size_t kAllText = static_cast<std::size_t>(-1);
+  Json ReadResponseInPlace(std::string& body, std::size_t longTextLimit = kAllText) const;
 
   // Server side: the parameters of a request, its head into call.
   Json ReadRequest(std::string_view body, TROCallInfo& call) const;
@@ -78,7 +82,7 @@ class TROJSONMessage {
 
  private:
   Json ReadDocument(std::string_view body) const;
-  Json ReadDocumentInPlace(std::string& body) const;
+  Json ReadDocumentInPlace(std::string& body, std::size_t longTextLimit) const;
   static Json ObjectDocument(std::string_view text);
   Json ResponseValues(Json document) const;
   // The document's text, enveloped when an envelope is set.

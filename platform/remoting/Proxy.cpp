@@ -11,4 +11,8 @@ Json TROProxy::Call(std::string_view operation, Json params) {
   return FChannel.Dispatch(FMessage, FServiceName, operation, std::move(params));
 }
 
+Json TROProxy::Call(std::string_view operation, Json params, std::size_t longTextLimit) {
+  return FChannel.Dispatch(FMessage, FServiceName, operation, std::move(params), longTextLimit);
+}
+
 }  // namespace kavex::platform::remoting

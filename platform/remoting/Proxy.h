@@ -3,6 +3,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,8 @@ class TROProxy {
  protected:
   // The object holding "Result" and the out parameters (see TROTransportChannel::Dispatch).
   Json Call(std::string_view operation, Json params);
+  // The same for a caller that reads no string of the answer longer than longTextLimit bytes.
+  Json Call(std::string_view operation, Json params, std::size_t longTextLimit);
   const TROMessageOptions& Options() const { return FMessage.Options(); }
 
  private:

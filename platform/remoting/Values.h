@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,8 @@ struct TROField {
   std::string_view Name;
   Json (*Write)(const R& record, const TROMessageOptions& options);
   void (*Read)(const Json& json, R& record, const TROMessageOptions& options);
+  // Write for a record that is given up: its texts are moved into the JSON, not copied.
+  Json (*Take)(R& record, const TROMessageOptions& options);
 };
 
 // A record type: its name and its fields in declaration order.
@@ -122,6 +125,15 @@ class TRORecordType {
     if (options.IncludeTypeName) object["__type"] = std::string(FTypeName);
     for (const TROField<R>& field : FFields) {
       object[std::string(field.Name)] = field.Write(record, options);
+    }
+    return object;
+  }
+  // The same JSON as Write, the record's texts moved into it (a large text is not held twice).
+  Json Take(R&& record, const TROMessageOptions& options) const {
+    Json object = Json::object();
+    if (options.IncludeTypeName) object["__type"] = std::string(FTypeName);
+    for (const TROField<R>& field : FFields) {
+      object[std::string(field.Name)] = field.Take(record, options);
     }
     return object;
   }
@@ -259,6 +271,13 @@ TROField<typename TROMemberOf<decltype(Member)>::Record> TROFieldOf(std::string_
           },
           [](const Json& json, R& record, const TROMessageOptions& options) {
             Codec::Read(json, record.*Member, options);
+          },
+          [](R& record, const TROMessageOptions& options) {
+            if constexpr (std::is_same_v<Codec, StringCodec>) {
+              return Json(std::move(record.*Member));
+            } else {
+              return Codec::Write(record.*Member, options);
+            }
           }};
 }
 
@@ -272,6 +291,12 @@ template <class T>
 void WriteParam(Json& object, std::string_view name, const T& value,
                 const TROMessageOptions& options) {
   WriteParamAs<TRODefaultCodec<T>>(object, name, value, options);
+}
+
+// A record given up as a parameter: written as WriteParam does, its texts moved in.
+template <TRORecord R>
+void WriteParam(Json& object, std::string_view name, R&& value, const TROMessageOptions& options) {
+  object[std::string(name)] = TRORecordTraits<R>::Type().Take(std::move(value), options);
 }
 
 // An absent member keeps value as it is when the options allow missing fields, else fails.

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/addinhost/ComRegistration.h"
 #include "platform/addinhost/qt/HostedUI.h"
@@ -36,6 +37,7 @@
 #include "src/server/untAppServer.h"
 #include "src/server/untSysMatterCache.h"
 #include "src/shared/DateTimeFormat.h"
+#include "src/ui/frmUIGrowlMessage.h"
 #include "src/worldox/untSysWDSeeding.h"
 
 namespace kavex {
@@ -51,6 +53,13 @@ namespace windows = platform::windows;
 TAddInModule*& Running() {
   static TAddInModule* running = nullptr;
   return running;
+}
+
+// The one message window, without owner: made at stage 8, freed at finalisation. A plain pointer:
+// a window must never be freed at the library's unloading, after the application object is gone.
+TUIGrowlMessage*& GrowlMessage() {
+  static TUIGrowlMessage* window = nullptr;
+  return window;
 }
 
 constexpr const char* kKavexOfficeKey = "\\Software\\Kavex\\KavexOffice";
@@ -87,6 +96,8 @@ bool SameGuid(std::string_view a, std::string_view b) {
 }  // namespace
 
 TAddInModule* RunningModule() { return Running(); }
+
+TUIGrowlMessage* UIGrowlMessage() { return GrowlMessage(); }
 
 // What the host's windows reach through QueryInterface.
 class TAddInModule::THostedUI final : public addinhost::IadxHostedUI {
@@ -406,8 +417,11 @@ void TAddInModule::RunStage(int Stage) {
       FFolderHook = std::move(hook);
       break;
     }
+    case 8:
+      // A host without windows (a headless one) has nowhere to show it.
+      if (TUIGrowlMessage::HostShowsWindows()) GrowlMessage() = new TUIGrowlMessage();
+      break;
     default:
-      // 8 builds the message window once its unit is part of the add-in.
       break;
   }
   FLog->Ex(name);
@@ -431,6 +445,7 @@ void TAddInModule::adxCOMAddInModuleAddInFinalize(TadxCOMAddInModule& Sender) {
   FPropAccess.reset();
   FEmailControler.reset();
   FQueEmailItemList.reset();
+  delete std::exchange(GrowlMessage(), nullptr);
   FFolderHook.reset();
   FMsgTransceiver.reset();
   // The field is empty before the facade goes, so nothing reaches it while it is freed.
@@ -572,8 +587,9 @@ void TAddInModule::Event_OnSentItemsAddEvent(const std::shared_ptr<outlook::Outl
     } else if (FAppServer && FEmailControler && FQueEmailItemList &&
                FAppServer->ShouldEmailTaskPaneShow()) {
       if (TQueEmailItem* queued = FQueEmailItemList->GetUnHandledItemByEmailGuid(guid)) {
-        const std::string data = FEmailControler->GetDataFromEmail(mail);
-        FAppServer->JournalUpdateData(queued->JournalOID(), data);
+        // The sent copy's data moves on: a message of many megabytes is never copied.
+        FAppServer->JournalUpdateData(queued->JournalOID(),
+                                      FEmailControler->GetDataFromEmail(mail));
         queued->SetHandled(true);
       }
     }
@@ -653,7 +669,8 @@ void TAddInModule::MsgTransceiverReceiveMessage(TorMsgGroup Group, TorMessage Ms
                                                 const TorVariant& Data) {
   if (!FLog) return;
   FLog->En("MsgTransceiverReceiveMessage");
-  // msgUpdateDataView goes to the message window, which stage 8 makes once its unit is here.
+  // The facade's notifications that no system toast could show.
+  if (Msg == msgUpdateDataView && GrowlMessage()) GrowlMessage()->ShowMessage(Data.AsString());
   FLog->Ex("MsgTransceiverReceiveMessage");
 }
 

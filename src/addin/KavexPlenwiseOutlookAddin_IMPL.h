@@ -33,6 +33,7 @@ class TOfficePropertyAccess;
 class TTimerObjList;
 class TWindowTimer;
 class TSYSOutlookZelkCommunicator;
+class TUIGrowlMessage;
 
 // The start-up stage level: stage n runs when it exceeds n. Read from the registry value
 // CodeLevel at every start-up; 15 when absent.
@@ -169,5 +170,7 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
 
 // The running module, or nullptr.
 TAddInModule* RunningModule();
+// The message window the module made at stage 8, or nullptr.
+TUIGrowlMessage* UIGrowlMessage();
 
 }  // namespace kavex

@@ -112,7 +112,8 @@ class TAppServer {
   // ---- Journals and fees
   void JournalInit(IJournalInializable& pItem);
   std::int32_t JournalSave(IJournalSavable& pItem);
-  void JournalUpdateData(std::int32_t pOID, const std::string& pData);
+  // pData is given up: pass it with std::move so the email's data is not copied.
+  void JournalUpdateData(std::int32_t pOID, std::string pData);
   void FeeInit(IFeeInializable& pItem);
   void FeeCalc(IFeeCalculable& pItem);
   std::int32_t FeeSave(IFeeSavable& pItem);

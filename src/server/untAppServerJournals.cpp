@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "platform/remoting/RemotingErrors.h"
 #include "platform/ui/PromptService.h"
@@ -136,24 +137,24 @@ std::int32_t TAppServer::JournalSave(IJournalSavable& pItem) {
     journal.CaptureTime = pItem.GetBillTime();
     journal.ParentType = ParentObjectType(parent.ParentType());
     journal.ParentOID = parent.ParentOID();
-    const std::optional<DTJournal> saved = CoreService->SaveJournal(journal, original);
-    if (result == 0 && saved) result = saved->OID;
+    const std::int32_t saved = CoreService->SaveJournalForOID(std::move(journal), original);
+    if (result == 0) result = saved;
   }
   return result;
 }
 
 // The delayed upload of a sent email's data. Nothing reaches the caller; only the server's
 // email-store fault is shown.
-void TAppServer::JournalUpdateData(std::int32_t pOID, const std::string& pData) {
+void TAppServer::JournalUpdateData(std::int32_t pOID, std::string pData) {
   if (!Connect(false)) return;
   std::string failure;
   try {
     DTJournal journal;
     journal.OID = pOID;
-    journal.Data = pData;
+    journal.Data = std::move(pData);
     DTJournal original;
     original.OID = pOID;
-    CoreService->SaveJournal(journal, original);
+    CoreService->SaveJournalForOID(std::move(journal), original);
     return;
   } catch (const std::exception& e) {
     failure = e.what();

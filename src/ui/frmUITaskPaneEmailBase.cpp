@@ -6,9 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <set>
 #include <stdexcept>
 
@@ -32,50 +29,6 @@ constexpr char kNoTime[] = "00:00:00";
 std::set<TUITaskPaneEmailBase*>& LivePanes() {
   static std::set<TUITaskPaneEmailBase*> panes;
   return panes;
-}
-
-// The flat buttons' glyphs, drawn at twice their size for sharp scaling.
-enum class TGlyph { Start, Stop, Reset, Clear };
-
-QIcon GlyphIcon(TGlyph pGlyph) {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  switch (pGlyph) {
-    case TGlyph::Start: {
-      QPainterPath triangle;
-      triangle.moveTo(9, 6);
-      triangle.lineTo(26, 16);
-      triangle.lineTo(9, 26);
-      triangle.closeSubpath();
-      painter.fillPath(triangle, QColor(0x2E, 0x8B, 0x3E));
-      break;
-    }
-    case TGlyph::Stop:
-      painter.fillRect(QRectF(8, 8, 16, 16), QColor(0xC4, 0x2B, 0x1C));
-      break;
-    case TGlyph::Reset: {
-      const QColor blue(0x1F, 0x5F, 0xA8);
-      painter.setPen(QPen(blue, 3.5, Qt::SolidLine, Qt::RoundCap));
-      painter.drawArc(QRectF(7, 7, 18, 18), 100 * 16, 280 * 16);
-      QPainterPath head;
-      head.moveTo(12, 2);
-      head.lineTo(20, 7.5);
-      head.lineTo(12, 13);
-      head.closeSubpath();
-      painter.setPen(Qt::NoPen);
-      painter.fillPath(head, blue);
-      break;
-    }
-    case TGlyph::Clear:
-      painter.setPen(QPen(QColor(0x6B, 0x6B, 0x6B), 3.5, Qt::SolidLine, Qt::RoundCap));
-      painter.drawLine(QPointF(9, 9), QPointF(23, 23));
-      painter.drawLine(QPointF(23, 9), QPointF(9, 23));
-      break;
-  }
-  painter.end();
-  return QIcon(pixmap);
 }
 
 template <class T>
@@ -115,10 +68,10 @@ void TUITaskPaneEmailBase::BindControls() {
   btnStopTimer = Control<QAbstractButton>(*this, "btnStopTimer");
   btnResetTimer = Control<QAbstractButton>(*this, "btnResetTimer");
 
-  btnStartTimer->setIcon(GlyphIcon(TGlyph::Start));
-  btnStopTimer->setIcon(GlyphIcon(TGlyph::Stop));
-  btnResetTimer->setIcon(GlyphIcon(TGlyph::Reset));
-  sbtnClearClassification->setIcon(GlyphIcon(TGlyph::Clear));
+  btnStartTimer->setIcon(PaneGlyphIcon(TPaneGlyph::Start));
+  btnStopTimer->setIcon(PaneGlyphIcon(TPaneGlyph::Stop));
+  btnResetTimer->setIcon(PaneGlyphIcon(TPaneGlyph::Reset));
+  sbtnClearClassification->setIcon(PaneGlyphIcon(TPaneGlyph::Clear));
   for (QAbstractButton* glyph : {btnStartTimer, btnStopTimer, btnResetTimer})
     glyph->setIconSize(QSize(14, 14));
   sbtnClearClassification->setIconSize(QSize(12, 12));

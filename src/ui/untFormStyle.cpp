@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
 #include <QStringList>
@@ -44,6 +45,48 @@ QIcon SearchIcon() {
   painter.drawEllipse(QRectF(4, 4, 17, 17));
   painter.setPen(QPen(QColor(0x55, 0x5F, 0x6B), 5, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(QPointF(19.5, 19.5), QPointF(27, 27));
+  painter.end();
+  return QIcon(pixmap);
+}
+
+QIcon PaneGlyphIcon(TPaneGlyph pGlyph) {
+  // Drawn at twice the buttons' icon size for sharp scaling.
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  switch (pGlyph) {
+    case TPaneGlyph::Start: {
+      QPainterPath triangle;
+      triangle.moveTo(9, 6);
+      triangle.lineTo(26, 16);
+      triangle.lineTo(9, 26);
+      triangle.closeSubpath();
+      painter.fillPath(triangle, QColor(0x2E, 0x8B, 0x3E));
+      break;
+    }
+    case TPaneGlyph::Stop:
+      painter.fillRect(QRectF(8, 8, 16, 16), QColor(0xC4, 0x2B, 0x1C));
+      break;
+    case TPaneGlyph::Reset: {
+      const QColor blue(0x1F, 0x5F, 0xA8);
+      painter.setPen(QPen(blue, 3.5, Qt::SolidLine, Qt::RoundCap));
+      painter.drawArc(QRectF(7, 7, 18, 18), 100 * 16, 280 * 16);
+      QPainterPath head;
+      head.moveTo(12, 2);
+      head.lineTo(20, 7.5);
+      head.lineTo(12, 13);
+      head.closeSubpath();
+      painter.setPen(Qt::NoPen);
+      painter.fillPath(head, blue);
+      break;
+    }
+    case TPaneGlyph::Clear:
+      painter.setPen(QPen(QColor(0x6B, 0x6B, 0x6B), 3.5, Qt::SolidLine, Qt::RoundCap));
+      painter.drawLine(QPointF(9, 9), QPointF(23, 23));
+      painter.drawLine(QPointF(23, 9), QPointF(9, 23));
+      break;
+  }
   painter.end();
   return QIcon(pixmap);
 }

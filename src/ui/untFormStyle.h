@@ -21,6 +21,9 @@ void ApplyDialogFont(QWidget& pWidget);
 void ApplyBackground(QWidget& pWidget, std::uint32_t pColorRef);
 // The search boxes' magnifier.
 QIcon SearchIcon();
+// The task panes' flat buttons: the timer's Start, Stop and Reset, and Clear Classification.
+enum class TPaneGlyph { Start, Stop, Reset, Clear };
+QIcon PaneGlyphIcon(TPaneGlyph pGlyph);
 
 // The base of a read-only information box.
 void ApplyInfoBoxColor(QWidget& pWidget, std::uint32_t pColorRef);

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(line 1: answer needs a button (OK, Cancel, Yes or No), not "yes")"},
         ErrorCase{"answer \"Sure?\"", "line 1: answer needs a button (OK, Cancel, Yes or No)"},
         ErrorCase{"key SearchBox F5",
-                  R"(line 1: key needs a key (Enter, Escape, Tab, Up or Down), not "F5")"},
+                  R"(line 1: key needs a key (Enter, Escape, Tab, Up, Down or Space), not "F5")"},
         ErrorCase{"wait -1", R"(line 1: wait needs a number of seconds (0 to 3600), not "-1")"},
         ErrorCase{"wait 1e3", R"(line 1: wait needs a number of seconds (0 to 3600), not "1e3")"},
         ErrorCase{"wait .5", R"(line 1: wait needs a number of seconds (0 to 3600), not ".5")"},

@@ -156,7 +156,10 @@ void TInspectorWindow::BuildTask(outlook::TaskItem& task) {
 
 void TInspectorWindow::TrackEdits() {
   if (!FCompose) return;
-  const auto edited = [this] { FEdited = true; };
+  const auto edited = [this] {
+    FEdited = true;
+    ApplyFieldsQuietly();
+  };
   for (QLineEdit* edit : {FTo, FCc, FSubject, FLocation}) {
     if (edit != nullptr) connect(edit, &QLineEdit::textEdited, this, edited);
   }
@@ -191,6 +194,14 @@ void TInspectorWindow::ApplyFields() {
     task->SetStartDate(EditedDate(FStart));
     task->SetDueDate(EditedDate(FEnd));
     task->SetComplete(FComplete->isChecked());
+  }
+}
+
+void TInspectorWindow::ApplyFieldsQuietly() noexcept {
+  try {
+    ApplyFields();
+  } catch (const std::exception&) {
+    // Half-typed text; Send and Save apply the fields again and tell the user.
   }
 }
 

@@ -51,6 +51,9 @@ class TInspectorWindow : public QWidget {
   void UpdateTitle();
   // Writes the edited fields into the item (not saved yet).
   void ApplyFields();
+  // As the user types: Outlook's item holds what its window shows, so an add-in that reads or
+  // sends the open item sees the typed text.
+  void ApplyFieldsQuietly() noexcept;
   void Send();
   void SaveAndClose();
   // Closes the inspector with an OlInspectorClose mode; false (and the user told) when it failed.

@@ -1,12 +1,17 @@
-// Seeds a new in-memory mailbox with plausible received mails, an appointment and a task.
+// Seeds a new in-memory mailbox with plausible received mails, two drafts of the Kavex desktop, an
+// appointment and a task.
 #include "tools/kavex-outlook/SampleMailbox.h"
 
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "platform/outlook/MemoryApplication.h"
 #include "platform/outlook/OutlookItem.h"
+#include "platform/outlook/Recipients.h"
+#include "src/itemdata/untSYSIMailItemWrapper.h"
+#include "src/itemdata/untSYSJournalInfo.h"
 
 namespace kavex::outlookhost {
 
@@ -47,6 +52,21 @@ constexpr SampleMail kMails[] = {
      50.0, false},
 };
 
+// A draft the Kavex desktop makes: addressed, written, and carrying the journal parents it was made
+// for, which the compose pane classifies the mail with when it is opened.
+void AddDesktopDraft(outlook::MemoryApplication& application, const std::string& recipient,
+                     const std::string& subject, const std::string& body,
+                     const TSYSJournalInfoList& parents) {
+  auto mail =
+      std::dynamic_pointer_cast<outlook::MailItem>(application.CreateItem(outlook::olMailItem));
+  if (!mail) throw std::logic_error("the mailbox made no mail item");
+  mail->Recipients()->Add(recipient);
+  mail->SetSubject(subject);
+  mail->SetBody(body);
+  TSYSIMailItemWrapper::CreateFrom_MailItem(mail)->SetJournalInfoState(parents.State());
+  mail->Save();
+}
+
 // Whole minutes, so the dates read well in the item list.
 double RoundToMinute(double when) { return std::round(when * 24.0 * 60.0) / (24.0 * 60.0); }
 
@@ -67,6 +87,18 @@ void SeedSampleMailbox(outlook::MemoryApplication& application) {
     mail.UnRead = sample.UnRead;
     application.DeliverMail(mail);
   }
+
+  // A letter to a contact who is no client, and a reminder on Acme v. Widget Co. that also belongs
+  // to the matter's collection (left for the Email Manager, not filed here).
+  TSYSJournalInfoList contact;
+  contact.Add(104, blContacts, "Contact: John Smith", true);
+  AddDesktopDraft(application, "John Smith <john.smith@example.com>", "Letter to John Smith",
+                  "Dear Mr. Smith,\n\nplease find our letter of engagement below.", contact);
+  TSYSJournalInfoList collection;
+  collection.Add(1001, blCase, "Matter: ACME-0001 Acme v. Widget Co.", true);
+  collection.Add(7001, blCollCase, "Collection: Acme past-due invoices", false);
+  AddDesktopDraft(application, "Acme Corporation <legal@acme.example>", "Past-due notice",
+                  "Dear Counsel,\n\nour invoice of last month is past due.", collection);
 
   const double tomorrow = std::floor(now) + 1.0;
   auto appointment = std::dynamic_pointer_cast<outlook::AppointmentItem>(

@@ -7,8 +7,9 @@ class MemoryApplication;
 
 namespace kavex::outlookhost {
 
-// Delivers a few received mails of a law firm's day to the Inbox and stores one appointment in the
-// Calendar and one task in Tasks, dated from the mailbox's clock.
+// Delivers a few received mails of a law firm's day to the Inbox, stores two drafts the Kavex
+// desktop made (with their journal parents) in Drafts, one appointment in the Calendar and one task
+// in Tasks, dated from the mailbox's clock.
 void SeedSampleMailbox(platform::outlook::MemoryApplication& application);
 
 }  // namespace kavex::outlookhost

@@ -47,8 +47,8 @@ const std::vector<TStepForm>& StepForms() {
 
 constexpr std::array<TWalkButton, 4> kButtons{TWalkButton::OK, TWalkButton::Cancel,
                                               TWalkButton::Yes, TWalkButton::No};
-constexpr std::array<TWalkKey, 5> kKeys{TWalkKey::Enter, TWalkKey::Escape, TWalkKey::Tab,
-                                        TWalkKey::Up, TWalkKey::Down};
+constexpr std::array<TWalkKey, 6> kKeys{TWalkKey::Enter, TWalkKey::Escape, TWalkKey::Tab,
+                                        TWalkKey::Up,    TWalkKey::Down,   TWalkKey::Space};
 
 std::string Quote(std::string_view text) {
   std::string out = "\"";
@@ -152,7 +152,7 @@ std::string ArgNeed(TArg arg) {
     case TArg::Button:
       return "a button (OK, Cancel, Yes or No)";
     case TArg::Key:
-      return "a key (Enter, Escape, Tab, Up or Down)";
+      return "a key (Enter, Escape, Tab, Up, Down or Space)";
     case TArg::Seconds:
       return "a number of seconds (0 to 3600)";
   }
@@ -322,6 +322,8 @@ std::string_view ToString(TWalkKey key) {
       return "Up";
     case TWalkKey::Down:
       return "Down";
+    case TWalkKey::Space:
+      return "Space";
   }
   return {};
 }

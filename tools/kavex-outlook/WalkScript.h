@@ -15,7 +15,7 @@ enum class TWalkStepKind {
   Press,         // press <control>
   CtrlClick,     // ctrl-click <control>
   Choose,        // choose <control> "<text>"
-  Key,           // key <control> <Enter|Escape|Tab|Up|Down>
+  Key,           // key <control> <Enter|Escape|Tab|Up|Down|Space>
   Menu,          // menu "<text>"
   Answer,        // answer "<text>" <OK|Cancel|Yes|No>
   Expect,        // expect <control> "<text>"
@@ -29,7 +29,7 @@ enum class TWalkStepKind {
 enum class TWalkButton { OK, Cancel, Yes, No };
 
 // The keys a key step presses.
-enum class TWalkKey { Enter, Escape, Tab, Up, Down };
+enum class TWalkKey { Enter, Escape, Tab, Up, Down, Space };
 
 struct TWalkStep {
   TWalkStepKind Kind = TWalkStepKind::Compose;

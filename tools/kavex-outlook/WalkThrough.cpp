@@ -112,6 +112,8 @@ Qt::Key QtKeyOf(TWalkKey key) {
       return Qt::Key_Up;
     case TWalkKey::Down:
       return Qt::Key_Down;
+    case TWalkKey::Space:
+      return Qt::Key_Space;
   }
   return Qt::Key_unknown;
 }
@@ -124,6 +126,8 @@ QString KeyText(TWalkKey key) {
       return QString(QChar(0x1B));
     case TWalkKey::Tab:
       return QStringLiteral("\t");
+    case TWalkKey::Space:
+      return QStringLiteral(" ");
     default:
       return {};
   }

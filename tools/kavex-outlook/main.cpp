@@ -25,6 +25,7 @@
 #include "platform/ui/CrashReporter.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/QtPromptService.h"
+#include "platform/ui/QtScreenTaskbar.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/system/StopSignals.h"
 #include "platform/windows/system/UserNames.h"
@@ -209,6 +210,13 @@ int main(int argc, char** argv) {
       pump.emplace();
     } catch (const std::exception& error) {
       Warn(std::string("desktop windows are not pumped: ") + error.what());
+    }
+    // The desktop's taskbar where the screen's panel is; windows place themselves beside it.
+    std::optional<kavex::platform::ui::QtScreenTaskbar> taskbar;
+    try {
+      taskbar.emplace();
+    } catch (const std::exception& error) {
+      Warn(std::string("there is no taskbar: ") + error.what());
     }
 
     // The explorer listens to the application before any add-in does.

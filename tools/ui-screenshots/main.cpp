@@ -1,4 +1,4 @@
-// kavex-ui-screenshots OUTPUT_DIR: every dialog and email pane as jdoe sees it on the demo firm,
+// kavex-ui-screenshots OUTPUT_DIR: every dialog and task pane as jdoe sees it on the demo firm,
 // saved as PNG.
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QString>
 #include <QVariant>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -33,13 +35,18 @@
 #include "src/itemdata/untSYSRecipient.h"
 #include "src/itemdata/untSysOfficePropertyAccess.h"
 #include "src/server/untAppServer.h"
+#include "src/shared/DateTime.h"
 #include "src/ui/frmTCCaseLookup.h"
 #include "src/ui/frmTCFeeEntry.h"
 #include "src/ui/frmTCJournalEntry.h"
 #include "src/ui/frmTCPhaseTaskLookup.h"
+#include "src/ui/frmUIGrowlMessage.h"
+#include "src/ui/frmUITaskPaneAppt.h"
 #include "src/ui/frmUITaskPaneEmailNew.h"
 #include "src/ui/frmUITaskPaneEmailRead.h"
+#include "src/ui/frmUITaskPaneTask.h"
 #include "src/ui/untCaseListModel.h"
+#include "tools/kavex-outlook/InspectorWindow.h"
 #include "ui/DialogControls.h"
 
 namespace {
@@ -90,6 +97,14 @@ class TCamera {
   fs::path FFolder;
   std::set<std::string> FTaken;
 };
+
+// Two login notifications that no system toast could show.
+void PhotographGrowlMessage(TCamera& pCamera) {
+  TUIGrowlMessage window;
+  window.ShowMessage("Login Failed");
+  window.ShowMessage("Login Failed: Kavex App Server must be version 7");
+  pCamera.Take(window, "message-window.png");
+}
 
 void PhotographCaseLookup(platform::ui::ScriptedUser& pUser, TCamera& pCamera) {
   pUser.drive("TTCCaseLookup", [&pCamera](ModalDialog& dialog) {
@@ -148,8 +163,9 @@ void PhotographJournalEntry(platform::ui::ScriptedUser& pUser, TCamera& pCamera)
       recipients.State(), "");
 }
 
-// The email panes as the forms manager docks them in a mail window of the in-memory Outlook: a
-// composed and a received mail, both classified with the demo case, their timers running.
+// The task panes as the forms manager docks them in the in-memory Outlook: a composed and a
+// received mail, both classified with the demo case, their timers running; and an appointment and
+// a task classified with it, each in its item window of the stand-in mail client.
 class TPaneStudio {
  public:
   explicit TPaneStudio(TAppServer& pAppServer) {
@@ -160,7 +176,14 @@ class TPaneStudio {
     TUITaskPaneEmailRead::SetPropertyAccess(&FAccess);
     TUITaskPaneEmailNew::SetTimerList(&FTimers);
     TUITaskPaneEmailRead::SetTimerList(&FTimers);
-    FManager.SetInspectorContainer([this](platform::outlook::Inspector&) {
+    TUITaskPaneAppt::SetAppServer(&pAppServer);
+    TUITaskPaneAppt::SetPropertyAccess(&FAccess);
+    TUITaskPaneTask::SetAppServer(&pAppServer);
+    TUITaskPaneTask::SetPropertyAccess(&FAccess);
+    FManager.SetInspectorContainer([this](platform::outlook::Inspector& pInspector) {
+      // An item window made for the inspector docks its pane; a mail's pane gets a frame.
+      if (const auto found = FItemWindows.find(&pInspector); found != FItemWindows.end())
+        return found->second->TaskPaneContainer();
       auto& window = FWindows.emplace_back(std::make_unique<QWidget>());
       window->resize(960, 120);
       new QVBoxLayout(window.get());
@@ -172,6 +195,9 @@ class TPaneStudio {
                                           platform::addinhost::imCompose);
     FManager.AddItem<TUITaskPaneEmailRead>(platform::addinhost::insMail,
                                            platform::addinhost::imRead);
+    const unsigned anyMode = platform::addinhost::imCompose | platform::addinhost::imRead;
+    FManager.AddItem<TUITaskPaneAppt>(platform::addinhost::insAppointment, anyMode);
+    FManager.AddItem<TUITaskPaneTask>(platform::addinhost::insTask, anyMode);
     FManager.Initialize();
   }
   ~TPaneStudio() {
@@ -183,6 +209,10 @@ class TPaneStudio {
     TUITaskPaneEmailRead::SetPropertyAccess(nullptr);
     TUITaskPaneEmailNew::SetTimerList(nullptr);
     TUITaskPaneEmailRead::SetTimerList(nullptr);
+    TUITaskPaneAppt::SetAppServer(nullptr);
+    TUITaskPaneAppt::SetPropertyAccess(nullptr);
+    TUITaskPaneTask::SetAppServer(nullptr);
+    TUITaskPaneTask::SetPropertyAccess(nullptr);
   }
   TPaneStudio(const TPaneStudio&) = delete;
   TPaneStudio& operator=(const TPaneStudio&) = delete;
@@ -203,6 +233,26 @@ class TPaneStudio {
     auto received = FApp->DeliverMail(incoming);
     FAccess.SetCaseOID(received, kCaseOID);
     Photograph(pCamera, received, 312, "task-pane-read.png");
+
+    const double tomorrow = std::floor(kavex::Now()) + 1.0;
+    auto appointment = std::dynamic_pointer_cast<platform::outlook::AppointmentItem>(
+        FApp->CreateItem(platform::outlook::olAppointmentItem));
+    appointment->SetSubject("Acme v. Widget Co.: preparing the witness");
+    appointment->SetLocation("Conference Room B");
+    appointment->SetStart(tomorrow + 10.0 / 24.0);
+    appointment->SetEnd(tomorrow + 11.5 / 24.0);
+    appointment->SetBody("Walk the delivery manager through the shipping records.");
+    FAccess.SetCaseOID(appointment, kCaseOID);
+    PhotographItemWindow(pCamera, appointment, "task-pane-appointment.png");
+
+    auto task = std::dynamic_pointer_cast<platform::outlook::TaskItem>(
+        FApp->CreateItem(platform::outlook::olTaskItem));
+    task->SetSubject("Draft the reply on the late deliveries");
+    task->SetStartDate(std::floor(kavex::Now()));
+    task->SetDueDate(std::floor(kavex::Now()) + 3.0);
+    task->SetBody("Widget Co. answered on Monday; our reply is due within 14 days.");
+    FAccess.SetCaseOID(task, kCaseOID);
+    PhotographItemWindow(pCamera, task, "task-pane-task.png");
   }
 
  private:
@@ -222,11 +272,30 @@ class TPaneStudio {
     pCamera.Take(*pane->parentWidget(), pFile);
   }
 
+  // The item's whole window, its pane docked on top.
+  void PhotographItemWindow(TCamera& pCamera,
+                            const std::shared_ptr<platform::outlook::OutlookItem>& pItem,
+                            const std::string& pFile) {
+    auto inspector = pItem->GetInspector();
+    auto window = std::make_unique<outlookhost::TInspectorWindow>(inspector, pItem);
+    window->resize(780, 420);
+    window->show();
+    FItemWindows.emplace(inspector.get(), window.get());
+    inspector->Display();
+    QWidget* pane = FManager.FormOf(*inspector);
+    if (pane == nullptr || !pane->isVisible())
+      throw std::runtime_error("no item pane was shown for " + pFile);
+    pCamera.Take(*window, pFile);
+    FItemWindowsOwned.push_back(std::move(window));
+  }
+
   std::shared_ptr<platform::outlook::MemoryApplication> FApp =
       platform::outlook::MemoryApplication::Create();
   platform::addinhost::TadxCOMAddInModule FModule;
   platform::addinhost::TadxOlFormsManager FManager{FModule};
   std::vector<std::unique_ptr<QWidget>> FWindows;
+  std::map<const platform::outlook::Inspector*, outlookhost::TInspectorWindow*> FItemWindows;
+  std::vector<std::unique_ptr<outlookhost::TInspectorWindow>> FItemWindowsOwned;
   TOfficePropertyAccess FAccess;
   TTimerObjList FTimers;
 };
@@ -263,9 +332,11 @@ void Photograph(const fs::path& pOutput, int pPort) {
   PhotographFeeEntry(user, camera);
   PhotographJournalEntry(user, camera);
   TPaneStudio(*facade).Photograph(camera);
+  PhotographGrowlMessage(camera);
   user.verify();
   for (const char* file : {"case-lookup.png", "task-lookup.png", "fee-entry.png",
-                           "journal-entry.png", "task-pane-compose.png", "task-pane-read.png"})
+                           "journal-entry.png", "task-pane-compose.png", "task-pane-read.png",
+                           "task-pane-appointment.png", "task-pane-task.png", "message-window.png"})
     if (!camera.Took(file)) throw std::runtime_error(std::string(file) + " was not taken");
 }
 

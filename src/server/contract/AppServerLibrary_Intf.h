@@ -583,6 +583,12 @@ class ICoreService {
                                     Currency& Amount) = 0;
   virtual std::optional<DTJournal> SaveJournal(const DTJournal& Journal,
                                                const DTJournal& OrigJournal) = 0;
+  // SaveJournal for a caller that keeps only the saved record's OID (0 when none came back): the
+  // journal is given up, so its data need not be copied, nor the answer's echo of it read.
+  virtual std::int32_t SaveJournalForOID(DTJournal Journal, const DTJournal& OrigJournal) {
+    const std::optional<DTJournal> saved = SaveJournal(Journal, OrigJournal);
+    return saved ? saved->OID : 0;
+  }
   virtual std::optional<DTValidatedClientCaseCode> ValidateClientCaseCode(
       const std::string& ClientCode, const std::string& CaseCode) = 0;
   virtual std::optional<DTSystemSettings> GetSystemSettings() = 0;

@@ -148,6 +148,16 @@ std::optional<DTJournal> TCoreService_Proxy::SaveJournal(const DTJournal& Journa
   return ResultOf<std::optional<DTJournal>>(Call("SaveJournal", std::move(params)), Options());
 }
 
+std::int32_t TCoreService_Proxy::SaveJournalForOID(DTJournal Journal,
+                                                   const DTJournal& OrigJournal) {
+  Json params = Json::object();
+  WriteParam(params, "Journal", std::move(Journal), Options());
+  WriteParam(params, "OrigJournal", OrigJournal, Options());
+  const auto saved = ResultOf<std::optional<DTJournal>>(
+      Call("SaveJournal", std::move(params), kLongTextLimit), Options());
+  return saved ? saved->OID : 0;
+}
+
 std::optional<DTValidatedClientCaseCode> TCoreService_Proxy::ValidateClientCaseCode(
     const std::string& ClientCode, const std::string& CaseCode) {
   Json params = Json::object();

@@ -40,6 +40,9 @@ class TCoreService_Proxy final : public platform::remoting::TROProxy, public ICo
                             Currency& Time, Currency& Amount) override;
   std::optional<DTJournal> SaveJournal(const DTJournal& Journal,
                                        const DTJournal& OrigJournal) override;
+  // The journal's texts moved into the request; texts of the answer above kLongTextLimit unread.
+  std::int32_t SaveJournalForOID(DTJournal Journal, const DTJournal& OrigJournal) override;
+  static constexpr std::size_t kLongTextLimit = 64 * 1024;
   std::optional<DTValidatedClientCaseCode> ValidateClientCaseCode(
       const std::string& ClientCode, const std::string& CaseCode) override;
   std::optional<DTSystemSettings> GetSystemSettings() override;

@@ -1,6 +1,7 @@
 // The JSON message: the fixed examples both ways, the options, exceptions and the client id.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "ExampleFiles.h"
 #include "SampleRecord.h"
 #include "platform/remoting/Envelope.h"
+#include "platform/remoting/Json.h"
 #include "platform/remoting/Message.h"
 #include "platform/windows/system/Guid.h"
 
@@ -210,6 +212,43 @@ TEST(MessageTest, TheEnvelopeOfBothEndsMustMatch) {
   EXPECT_THROW(plain.ReadRequest(body, call), EROInvalidEnvelope);
   EXPECT_THROW(enveloped.ReadRequest(plain.WriteRequest("S", "Op", Json::object()), call),
                EROInvalidEnvelope);
+}
+
+TEST(MessageTest, LongStringValuesAreCutWhereTheyLieAndNothingElse) {
+  struct Case {
+    std::string Text;
+    std::string Cut;
+  };
+  const std::vector<Case> cases = {
+      {R"({"a":"12345","b":"123"})", R"({"a":"","b":"123"})"},
+      {R"({"long key":1, "k" : "1234"})", R"({"long key":1, "k" : ""})"},
+      {R"({"long key" :"1234", "k":"12"})", R"({"long key" :"", "k":"12"})"},
+      {R"(["ab\"cd\\\\","\\","x\""])", R"(["","\\","x\""])"},
+      {R"({"a":["12345",{"b":"x"}],"c":"\\\\\\\\"})", R"({"a":["",{"b":"x"}],"c":""})"},
+      {R"({"a":"12345)", R"({"a":"12345)"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.Text;
+    text.resize(CutLongStringValues(text.data(), text.size(), 3));
+    EXPECT_EQ(text, c.Cut) << c.Text;
+  }
+}
+
+TEST(MessageTest, AnAnswerReadWithoutItsLongTextsKeepsTheRest) {
+  auto envelope = std::make_shared<const TROAESEncryptionEnvelope>("both ends share this");
+  TROJSONMessage server(SystemOptions());
+  TROJSONMessage client(SystemOptions());
+  for (TROJSONMessage* message : {&server, &client}) message->SetEnvelope(envelope);
+  Json result = Json::object();
+  result["Result"] = {{"OID", 7}, {"Data", std::string(100, 'x')}, {"Notes", "short"}};
+  const std::string answer = server.WriteResponse(ExampleCall(), result);
+
+  std::string body = answer;
+  const Json values = client.ReadResponseInPlace(body, 10);
+  EXPECT_EQ(values.at("Result"), Json({{"OID", 7}, {"Data", ""}, {"Notes", "short"}}));
+  body = answer;
+  EXPECT_EQ(client.ReadResponseInPlace(body), result);
 }
 
 }  // namespace

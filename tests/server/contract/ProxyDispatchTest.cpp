@@ -97,6 +97,7 @@ class RecordingCoreService final : public ICoreService {
     Amount = RateAmount * Time;
   }
   std::optional<DTJournal> SaveJournal(const DTJournal& Journal, const DTJournal&) override {
+    SavedJournal = Journal;
     DTJournal saved = Journal;
     saved.OID = 9001;
     return saved;
@@ -116,6 +117,7 @@ class RecordingCoreService final : public ICoreService {
   }
 
   DTFee SavedFee;
+  DTJournal SavedJournal;
   DTFee OriginalFeeSeen;
 };
 
@@ -201,6 +203,20 @@ TEST_F(ProxyDispatchTest, RecordsGoOutAndComeBackWithEveryField) {
 
   const DTJournal journal = contract_test::SampleJournal();
   EXPECT_EQ(FCore.SaveJournal(journal, DTJournal{})->ExtendedDataBlob, journal.ExtendedDataBlob);
+}
+
+// The caller that keeps only the OID gives the journal up; the server still receives every field,
+// and the echo of a large data, which is not read back, does not upset the answer.
+TEST_F(ProxyDispatchTest, SavingAJournalForItsOIDSendsEveryFieldAndReadsTheOID) {
+  for (const std::size_t size : {std::size_t{0}, TCoreService_Proxy::kLongTextLimit + 1}) {
+    DTJournal journal = contract_test::SampleJournal();
+    journal.Data = std::string(size, 'd') + "\"\u00e9";
+    const DTJournal sent = journal;
+    DTJournal original;
+    original.OID = 107;
+    EXPECT_EQ(FCore.SaveJournalForOID(std::move(journal), original), 9001) << size;
+    EXPECT_EQ(FCoreService.SavedJournal, sent) << size;
+  }
 }
 
 TEST_F(ProxyDispatchTest, OutParametersWithoutResultArrive) {

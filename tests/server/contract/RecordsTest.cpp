@@ -78,6 +78,12 @@ TYPED_TEST(RecordTest, EveryFieldTravelsInDeclarationOrderAndComesBackEqual) {
   EXPECT_EQ(RecordToJsonText(back, kSystemOptions), text);
 }
 
+TYPED_TEST(RecordTest, ARecordGivenUpIsWrittenAsTheSameText) {
+  using R = typename TypeParam::Record;
+  EXPECT_EQ(WriteJsonText(TRORecordTraits<R>::Type().Take(TypeParam::Sample(), kSystemOptions)),
+            RecordToJsonText(TypeParam::Sample(), kSystemOptions));
+}
+
 TYPED_TEST(RecordTest, AnEmptyObjectReadsAsTheDefaultRecord) {
   using R = typename TypeParam::Record;
   EXPECT_EQ(RecordFromJsonText<R>("{}", kSystemOptions), R{});
