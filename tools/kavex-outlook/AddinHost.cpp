@@ -85,19 +85,35 @@ void TAddinHost::Start(
   for (auto it = FAddins.begin(); it != FAddins.end();) {
     TAddin& addin = **it;
     const std::string progID = addin.Loaded->Registration().ProgID;
-    try {
-      if (addin.HostedUI != nullptr) addin.HostedUI->SetInspectorContainer(container);
-      addin.Loaded->Connect(FApplication, addinhost::ext_cm_Startup);
-      if (addin.HostedUI != nullptr) addin.Tabs = addin.HostedUI->RibbonTabs();
-      FSay("add-in " + progID + " connected");
+    if (Connect(addin, progID, container)) {
       ++it;
-    } catch (...) {
-      const std::exception_ptr error = std::current_exception();
-      FWarn("add-in " + progID + " failed to connect and is unloaded: " + ErrorText(error));
-      platform::ui::ReportUnhandledError(error);
+    } else {
+      // Unloaded only now: the add-in's error object is gone, its code is no longer needed.
       it = FAddins.erase(it);
     }
   }
+}
+
+bool TAddinHost::Connect(TAddin& addin, const std::string& progID, const TContainer& container) {
+  std::exception_ptr error;
+  try {
+    if (addin.HostedUI != nullptr) addin.HostedUI->SetInspectorContainer(container);
+    addin.Loaded->Connect(FApplication, addinhost::ext_cm_Startup);
+    if (addin.HostedUI != nullptr) addin.Tabs = addin.HostedUI->RibbonTabs();
+    FSay("add-in " + progID + " connected");
+    return true;
+  } catch (...) {
+    error = std::current_exception();
+  }
+  FWarn("add-in " + progID + " failed to connect and is unloaded: " + ErrorText(error));
+  platform::ui::ReportUnhandledError(error);
+  // Listed as connected before it connected; Outlook shows it as not connected from now on.
+  try {
+    FApplication->COMAddIns()->Item(progID)->SetConnect(false);
+  } catch (const std::exception&) {
+    // Not listed by the caller: nothing to mend.
+  }
+  return false;
 }
 
 void TAddinHost::StartupComplete() {

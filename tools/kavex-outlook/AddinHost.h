@@ -63,6 +63,10 @@ class TAddinHost {
  private:
   struct TAddin;
 
+  // Connects one loaded add-in; false (reported) when it failed. Its error is released here, before
+  // the caller unloads it: the error object's code lives in the add-in.
+  bool Connect(TAddin& addin, const std::string& progID, const TContainer& container);
+
   std::shared_ptr<platform::outlook::Application> FApplication;
   platform::windows::IRegistryStore& FRegistry;
   TReport FSay;
