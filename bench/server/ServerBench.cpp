@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "appserver/AppServerWorld.h"
+#include "bench/support/CaseJournal.h"
 #include "bench/support/RawClient.h"
 #include "bench/support/RawPost.h"
 #include "platform/remoting/HttpChannel.h"
@@ -63,24 +64,6 @@ void BM_GetCaseRawCurlPost(benchmark::State& state) {
 }
 BENCHMARK(BM_GetCaseRawCurlPost)->Unit(benchmark::kMicrosecond);
 
-// A journal filed under one case, without data, as the send handler saves it.
-class TCaseJournal final : public IJournalSavable {
- public:
-  std::int32_t GetActionOID() override { return 501; }
-  std::string GetParty() override { return "Acme Corporation"; }
-  Currency GetTime() override { return {}; }
-  bool GetBillTime() override { return false; }
-  std::string GetNotes() override { return "bench"; }
-  std::string GetData() override { return {}; }
-  TDateTime GetJournalDateTime() override { return Now(); }
-  std::int32_t GetParentOID() override { return 1001; }
-  TBOLinksType GetParentLinkType() override { return blCase; }
-  void GetParents(TSYSJournalInfoList& pParents) override {
-    pParents.Clear();
-    pParents.Add(1001, blCase, "ACME-0001", true);
-  }
-};
-
 std::string EmailData() {
   std::string data(kEmailDataSize, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('!' + i % 90);
@@ -97,7 +80,7 @@ void ReportPeakMemory(benchmark::State& state) {
 void BM_JournalUpdateData25MB(benchmark::State& state) {
   const std::unique_ptr<TAppServer> facade =
       appserver_test::MakeFacade("localhost", World().Port(), "jdoe", kPassword);
-  TCaseJournal journal;
+  bench::TCaseJournal journal;
   const std::int32_t oid = facade->JournalSave(journal);
   const std::string data = EmailData();
   const fs::path stored = World().DataDir() / ("journal-" + std::to_string(oid) + ".emldata");

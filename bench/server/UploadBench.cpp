@@ -10,6 +10,7 @@
 #include <string>
 
 #include "appserver/AppServerWorld.h"
+#include "bench/support/CaseJournal.h"
 #include "bench/support/RawClient.h"
 #include "bench/support/RawPost.h"
 #include "platform/outlook/MemoryApplication.h"
@@ -95,23 +96,6 @@ std::size_t MessageBytes(outlook::MailItem& mail, const fs::path& file) {
   return bytes;
 }
 
-class TCaseJournal final : public IJournalSavable {
- public:
-  std::int32_t GetActionOID() override { return 501; }
-  std::string GetParty() override { return "Acme Corporation"; }
-  Currency GetTime() override { return {}; }
-  bool GetBillTime() override { return false; }
-  std::string GetNotes() override { return "bench"; }
-  std::string GetData() override { return {}; }
-  TDateTime GetJournalDateTime() override { return Now(); }
-  std::int32_t GetParentOID() override { return 1001; }
-  TBOLinksType GetParentLinkType() override { return blCase; }
-  void GetParents(TSYSJournalInfoList& pParents) override {
-    pParents.Clear();
-    pParents.Add(1001, blCase, "ACME-0001", true);
-  }
-};
-
 // The Sent Items handler's steps: the email controller's data of the mail (save as .msg into its
 // private temporary file, read, delete, encode), given to JournalUpdateData.
 void BM_EmailUpload25MB(benchmark::State& state) {
@@ -121,7 +105,7 @@ void BM_EmailUpload25MB(benchmark::State& state) {
   TAddinEmailControler controler(outlook);
   const std::unique_ptr<TAppServer> facade =
       appserver_test::MakeFacade("localhost", World().Port(), "jdoe", kPassword);
-  TCaseJournal journal;
+  bench::TCaseJournal journal;
   const std::int32_t oid = facade->JournalSave(journal);
   const fs::path stored = World().DataDir() / ("journal-" + std::to_string(oid) + ".emldata");
   const std::size_t messageBytes = MessageBytes(*mail, World().Root() / "msg-size.tmp");
