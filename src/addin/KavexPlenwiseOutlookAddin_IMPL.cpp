@@ -367,12 +367,13 @@ void TAddInModule::RunStage(int Stage) {
   const std::string name = "CodeLevel > " + std::to_string(Stage);
   FLog->En(name);
   const TAddinSharedObjects shared{FAppServer.get(), FPropAccess.get(), FTimerObjList.get(),
-                                   FLog.get()};
+                                   FLog.get(), BuildTimeResource()};
   switch (Stage) {
     case 1:
       FAppServer = std::make_unique<TAppServer>();
       FPropAccess = std::make_unique<TOfficePropertyAccess>();
-      RunClassWiring(Stage, {FAppServer.get(), FPropAccess.get(), FTimerObjList.get(), FLog.get()});
+      RunClassWiring(Stage, {FAppServer.get(), FPropAccess.get(), FTimerObjList.get(), FLog.get(),
+                             BuildTimeResource()});
       break;
     case 2:
     case 3:

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kavex {
 
@@ -23,6 +24,8 @@ struct TAddinSharedObjects {
   TOfficePropertyAccess* PropAccess = nullptr;
   TTimerObjList* TimerList = nullptr;
   ILogInterface* Log = nullptr;
+  // The build's date and time, string resource 1001 of the add-in.
+  std::string BuildTime;
 };
 
 // The class-level setters one form class calls with the shared objects (SetAppServer, SetLog...).

@@ -4,6 +4,7 @@
 #include "src/addin/untAddinHooks.h"
 #include "src/addin/untPaneWiring.h"
 #include "src/ui/frmTCCaseLookup.h"
+#include "src/ui/frmTCConnectionSettings.h"
 #include "src/ui/frmTCFeeEntry.h"
 #include "src/ui/frmTCJournalEntry.h"
 #include "src/ui/frmTCPhaseTaskLookup.h"
@@ -11,6 +12,11 @@
 namespace kavex {
 
 void InitializeDialogWiring() {
+  RegisterClassWiring(1, [](const TAddinSharedObjects& Shared) {
+    TTCConnectionSettings::SetAppServer(Shared.AppServer);
+    TTCConnectionSettings::SetLog(Shared.Log);
+    TTCConnectionSettings::SetBuildTime(Shared.BuildTime);
+  });
   RegisterClassWiring(
       2, [](const TAddinSharedObjects& Shared) { TTCCaseLookup::SetAppServer(Shared.AppServer); });
   RegisterClassWiring(4, [](const TAddinSharedObjects& Shared) {
@@ -20,6 +26,8 @@ void InitializeDialogWiring() {
     TTCFeeEntry::SetAppServer(Shared.AppServer);
   });
   RegisterClassUnwiring([] {
+    TTCConnectionSettings::SetAppServer(nullptr);
+    TTCConnectionSettings::SetLog(nullptr);
     // The shared lookup goes with the connection: its window must not outlive the library.
     TTCCaseLookup::FreeSharedInstance();
     TTCCaseLookup::SetAppServer(nullptr);
@@ -28,6 +36,7 @@ void InitializeDialogWiring() {
     TTCJournalEntry::SetAppServer(nullptr);
     TTCFeeEntry::SetAppServer(nullptr);
   });
+  AddinDialogHooks().EditConnectionSettings = [] { TTCConnectionSettings::DoEdit(); };
   AddinDialogHooks().CreateNewFee = [] { TTCFeeEntry::CreateFee(0, std::string(), 0); };
   InitializePaneWiring();
 }

@@ -16,6 +16,7 @@
 #include "src/server/untSYSEncryption.h"
 #include "src/server/untServerSecrets.h"
 #include "src/shared/DateTime.h"
+#include "src/shared/Exceptions.h"
 
 namespace kavex {
 
@@ -39,15 +40,14 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-// Decimal text to a 32-bit number, leading blanks allowed, as the registry writer converts ports.
-std::int32_t StrToInt(const std::string& text) {
-  std::string_view digits(text);
-  while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+// The port of a port text: 0 for an empty text (no port), nullopt for one that is no port.
+std::optional<std::int32_t> ParsePort(std::string_view text) {
+  const std::string trimmed = Trim(text);
+  if (trimmed.empty()) return 0;
   std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-    throw EConvertError("'" + text + "' is not a valid integer value");
+  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+  if (error != std::errc() || end != trimmed.data() + trimmed.size() || value < 1 || value > 65535)
+    return std::nullopt;
   return value;
 }
 
@@ -60,6 +60,15 @@ std::unique_ptr<TROHTTPChannel> MakeChannel(const std::string& baseURL) {
 }
 
 }  // namespace
+
+bool IsUnconfiguredServerAddress(std::string_view pAddress) {
+  return pAddress == kUnconfiguredServerAddress;
+}
+
+std::string ServerPortProblem(std::string_view pPort) {
+  if (ParsePort(pPort)) return {};
+  return "Server Port must be a number from 1 to 65535, or empty for the standard port.";
+}
 
 TAppServer::TAppServer() : FCaseCache(std::make_unique<TCachedCaseList>()) { LoadConnectionInfo(); }
 
@@ -109,37 +118,39 @@ void TAppServer::ConnectionInfoInit(IConnectionInfoEditable& pItem) {
 void TAppServer::ConnectionInfoSave(IConnectionInfoEditable& pItem) {
   RConnectionInfo values = pItem.GetValues();
   values.DllBitness.clear();
-  // Enciphered before anything changes: a missing key is reported and nothing is lost.
+  // Every value is checked before the first is written, so a bad port loses none of the others.
+  const std::optional<std::int32_t> port = ParsePort(values.ServerPort);
+  if (!port) throw EConvertError(ServerPortProblem(values.ServerPort));
+  values.ServerPort = *port == 0 ? std::string() : std::to_string(*port);
   values.KavexPassword = EncryptPassword(values.KavexPassword, ReadStoredPasswordKey());
-  FConnectionInfo = values;
   try {
     TRegistry reg;
-    if (reg.OpenKey(kSettingsKey, true)) {
-      reg.WriteString("ServerIP", FConnectionInfo.ServerIpAddress);
-      reg.WriteInteger("ServerPort", StrToInt(FConnectionInfo.ServerPort));
-      reg.WriteBool("UseOSID", FConnectionInfo.UseOSID);
-      reg.WriteString("KavexUser", FConnectionInfo.KavexUser);
-      reg.WriteString("KavexW", FConnectionInfo.KavexPassword);
-      reg.WriteBool("WantFees", FConnectionInfo.CreateFeesOnMailSend);
-      reg.WriteBool("TraceOn", FConnectionInfo.TraceOn);
+    if (!reg.OpenKey(kSettingsKey, true))
+      throw Exception("The settings could not be saved: their registry key cannot be opened.");
+    reg.WriteString("ServerIP", values.ServerIpAddress);
+    if (*port == 0) {
+      reg.DeleteValue("ServerPort");  // no port: the scheme's own
+    } else {
+      reg.WriteInteger("ServerPort", *port);
     }
-  } catch (const std::exception&) {
-    // A value that cannot be written leaves it and every later one as they were.
+    reg.WriteBool("UseOSID", values.UseOSID);
+    reg.WriteString("KavexUser", values.KavexUser);
+    reg.WriteString("KavexW", values.KavexPassword);
+    reg.WriteBool("WantFees", values.CreateFeesOnMailSend);
+    reg.WriteBool("TraceOn", values.TraceOn);
+  } catch (...) {
+    LoadConnectionInfo();  // the facade shows what the registry holds
+    throw;
   }
+  FConnectionInfo = std::move(values);
   LoadConnectionInfo();
 }
 
 std::string TAppServer::ConnectionInfoTest(IConnectionInfoEditable& pItem) {
-  RConnectionInfo values = pItem.GetValues();
-  // The facade's copy keeps the password enciphered, so a later login still reads it right.
-  try {
-    values.KavexPassword = EncryptPassword(values.KavexPassword, ReadStoredPasswordKey());
-  } catch (const std::exception&) {
-    values.KavexPassword.clear();
-  }
-  FConnectionInfo = values;
+  // Tried on the view's values alone: the running settings stay as they are until a save.
+  const RConnectionInfo values = pItem.GetValues();
   const std::string baseURL =
-      TEndPointHelper::SelectBaseURL(FConnectionInfo.ServerIpAddress, FConnectionInfo.ServerPort);
+      TEndPointHelper::SelectBaseURL(values.ServerIpAddress, values.ServerPort);
   if (baseURL.empty()) return {};
   AddLog("URL = [" + baseURL + "]");
   const std::unique_ptr<TROJSONMessage> message = TAppServerMessage::CreateJSONMessage();
@@ -236,6 +247,8 @@ bool TAppServer::Login() {
   return result;
 }
 
+// A login counts only when the server validated it and named the person logged in: a validated
+// answer without one would leave every later call without a person behind it.
 bool TAppServer::TryLogin() {
   AddLog("--- Login --->");
   if (FLoginLog.size() > kMaxLogLines) FLoginLog.clear();
@@ -258,7 +271,8 @@ bool TAppServer::TryLogin() {
       const std::string id = secrets->MarkerBegin + loginName + secrets->MarkerEnd + shortLoginName;
       success =
           LoginService->AdvancedServerLogin(id, secrets->Password, ETClientType_KWT, errorTime, "",
-                                            "", FLoginInfo) == ETLoginResult_Validated;
+                                            "", FLoginInfo) == ETLoginResult_Validated &&
+          HasBeenAuthenticated();
     }
     if (success) {
       AddLog("Log in successful.");
@@ -280,7 +294,8 @@ bool TAppServer::TryLogin() {
     if (password)
       success = LoginService->AdvancedServerLogin(FConnectionInfo.KavexUser, *password,
                                                   ETClientType_KWT, errorTime, "", "",
-                                                  FLoginInfo) == ETLoginResult_Validated;
+                                                  FLoginInfo) == ETLoginResult_Validated &&
+                HasBeenAuthenticated();
   }
   AddLog("<--- Login ---");
   return success;

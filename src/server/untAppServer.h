@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/server/contract/AppServerLibrary_Intf.h"
@@ -33,6 +34,12 @@ class IFeeCalculable;
 
 // Where the server is and whether it answers over HTTP or HTTPS. The probe results are kept for
 // the process's life.
+// The address that counts as no server: saved, it leaves the facade unconfigured (disabled).
+inline constexpr std::string_view kUnconfiguredServerAddress = "127.0.0.1";
+bool IsUnconfiguredServerAddress(std::string_view pAddress);
+// Why the port text cannot be saved; empty when it can (an empty text saves as no port).
+std::string ServerPortProblem(std::string_view pPort);
+
 class TEndPointHelper {
  public:
   static std::string EndPointHost;
@@ -44,8 +51,8 @@ class TEndPointHelper {
   static std::string GetEndPointInfo();
   static void TryHTTP();
   static void TryHTTPS();
-  // The base URL chosen for host and port ("http://..." or "https://..."); empty when neither
-  // scheme answers.
+  // The base URL chosen for host and port: "https://..." when HTTPS answers (a kept HTTPS result
+  // is not probed again), else "http://..." when HTTP answers now; empty when neither does.
   static std::string SelectBaseURL(const std::string& pHost, const std::string& pPort);
   // The CA-file setting (HKCU\Software\Kavex\KavexOffice, value CAFile): a PEM file the probe
   // and the client channel trust instead of the system store; empty (the default) keeps the store.
@@ -65,8 +72,11 @@ class TAppServer {
   // ---- Connection settings (registry \Software\Kavex\KavexOffice)
   void LoadConnectionInfo();
   void ConnectionInfoInit(IConnectionInfoEditable& pItem);
+  // Checks every value before anything is written: a port that cannot be saved raises
+  // EConvertError and nothing changes. A value that cannot be written raises too.
   void ConnectionInfoSave(IConnectionInfoEditable& pItem);
-  // The server's database name; empty when no endpoint answered. Server errors reach the caller.
+  // The server's database name for the view's values; empty when no endpoint answered. The
+  // running settings stay as they are. Server errors reach the caller.
   std::string ConnectionInfoTest(IConnectionInfoEditable& pItem);
   const RConnectionInfo& ConnectionInfo() const { return FConnectionInfo; }
 
@@ -95,6 +105,8 @@ class TAppServer {
   std::int32_t HostVersion() const { return FHostVersion; }
   void SetHostVersion(std::int32_t pValue) { FHostVersion = pValue; }
   const std::vector<std::string>& InternalLog() const { return FLoginLog; }
+  // Adds a line to the login log.
+  void AddLog(const std::string& pLine);
   const std::string& GlobalState() const { return FGlobalState; }
   void SetGlobalState(const std::string& pValue) { FGlobalState = pValue; }
   // The login info of the last successful login; null when not logged in.
@@ -129,7 +141,6 @@ class TAppServer {
   // Builds message, envelope, channel and proxies for BaseURL, replacing any earlier client.
   void BuildClient(const std::string& BaseURL);
   bool TryLogin();
-  void AddLog(const std::string& pLine);
   void OnServerException(const platform::remoting::EROServerException& E);
   void OnLoginNeeded(platform::remoting::TROTransportChannel& Channel,
                      const platform::remoting::EROServerException& E, bool& Retry);

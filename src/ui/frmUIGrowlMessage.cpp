@@ -18,11 +18,7 @@ TUIGrowlMessage::TUIGrowlMessage(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TUIGrowlMessage>()) {
   ui->setupUi(this);
   setObjectName("TUIGrowlMessage");
-  // Tahoma at 11 pixels, or the system's dialog font family where Tahoma is not installed.
-  QFont font = SystemDialogFont();
-  font.setFamilies({"Tahoma", font.family()});
-  font.setPixelSize(11);
-  setFont(font);
+  setFont(TahomaFont());
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
   setFixedSize(313, 94);

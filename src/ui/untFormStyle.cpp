@@ -91,6 +91,13 @@ QIcon PaneGlyphIcon(TPaneGlyph pGlyph) {
   return QIcon(pixmap);
 }
 
+QFont TahomaFont() {
+  QFont font = SystemDialogFont();
+  font.setFamilies({"Tahoma", font.family()});
+  font.setPixelSize(11);
+  return font;
+}
+
 void ApplyDialogFont(QWidget& pWidget) { pWidget.setFont(SystemDialogFont()); }
 
 void ApplyBackground(QWidget& pWidget, std::uint32_t pColorRef) {

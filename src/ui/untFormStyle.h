@@ -16,6 +16,10 @@ QColor WindowsColor(std::uint32_t pColorRef);
 // Segoe UI at 13 pixels when installed, else a font of close metrics (Selawik, Open Sans).
 QFont SystemDialogFont();
 
+// Tahoma at 11 pixels, or the system's dialog font family where Tahoma is not installed (the
+// small windows of the add-in).
+QFont TahomaFont();
+
 // Font and background of a dialog or panel; the background fills the widget.
 void ApplyDialogFont(QWidget& pWidget);
 void ApplyBackground(QWidget& pWidget, std::uint32_t pColorRef);

@@ -126,7 +126,7 @@ class ItemPanesTest : public DialogTest, public ::testing::WithParamInterface<TK
   // The start-up stages that hand the shared objects to the dialogs and panes.
   void Wire(TAppServer* pServer) { Wire(pServer, &Access); }
   void Wire(TAppServer* pServer, TOfficePropertyAccess* pAccess) {
-    const TAddinSharedObjects shared{pServer, pAccess, nullptr, nullptr};
+    const TAddinSharedObjects shared{pServer, pAccess, nullptr, nullptr, {}};
     for (int stage = kFirstWiringStage; stage <= kLastWiringStage; ++stage)
       RunClassWiring(stage, shared);
   }

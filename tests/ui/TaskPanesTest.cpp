@@ -181,7 +181,7 @@ class TaskPanesTest : public DialogTest {
 
   // The start-up stages that hand the shared objects to the dialogs and panes.
   void Wire(TAppServer* pServer) {
-    const TAddinSharedObjects shared{pServer, &Access, &Timers, &Log};
+    const TAddinSharedObjects shared{pServer, &Access, &Timers, &Log, {}};
     for (int stage = kFirstWiringStage; stage <= kLastWiringStage; ++stage)
       RunClassWiring(stage, shared);
   }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QListView>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 #include <QVariant>
@@ -37,6 +38,7 @@
 #include "src/server/untAppServer.h"
 #include "src/shared/DateTime.h"
 #include "src/ui/frmTCCaseLookup.h"
+#include "src/ui/frmTCConnectionSettings.h"
 #include "src/ui/frmTCFeeEntry.h"
 #include "src/ui/frmTCJournalEntry.h"
 #include "src/ui/frmTCPhaseTaskLookup.h"
@@ -104,6 +106,29 @@ void PhotographGrowlMessage(TCamera& pCamera) {
   window.ShowMessage("Login Failed");
   window.ShowMessage("Login Failed: Kavex App Server must be version 7");
   pCamera.Take(window, "message-window.png");
+}
+
+// The Settings dialog as jdoe, logged in, opens it; then the paste window with a code in it.
+void PhotographSettings(TAppServer& pAppServer, platform::ui::ScriptedUser& pUser,
+                        TCamera& pCamera) {
+  pAppServer.Connect(false);
+  TTCConnectionSettings::SetBuildTime("2026-12-15 09:05");
+  pUser.drive("TTCConnectionSettings", [&pCamera](ModalDialog& dialog) {
+    QDialog& settings = AsDialog(dialog);
+    pCamera.Take(settings, "settings.png");
+    Find<QPushButton>(settings, "btnLoadClipboardSettings").click();
+    return ModalResult::Cancel;
+  });
+  pUser.drive("TUIQRCodePaste", [&pCamera](ModalDialog& dialog) {
+    QDialog& paste = AsDialog(dialog);
+    Find<QPlainTextEdit>(paste, "mmoQRCode")
+        .setPlainText("kavexlawikavex://q1XbV0dYc2k4Zm9yLXRoZS1kZW1vLWZpcm0tb25seQ");
+    pCamera.Take(paste, "settings-paste.png");
+    return ModalResult::Cancel;
+  });
+  pUser.answer(platform::ui::PromptKind::Error, "Settings from the clipboard could not be read.",
+               ModalResult::OK);
+  TTCConnectionSettings::DoEdit();
 }
 
 void PhotographCaseLookup(platform::ui::ScriptedUser& pUser, TCamera& pCamera) {
@@ -307,6 +332,7 @@ struct TDialogFacades {
     TTCTaskLookup::SetAppServer(&pAppServer);
     TTCFeeEntry::SetAppServer(&pAppServer);
     TTCJournalEntry::SetAppServer(&pAppServer);
+    TTCConnectionSettings::SetAppServer(&pAppServer);
   }
   ~TDialogFacades() {
     TTCCaseLookup::FreeSharedInstance();
@@ -314,6 +340,7 @@ struct TDialogFacades {
     TTCTaskLookup::SetAppServer(nullptr);
     TTCFeeEntry::SetAppServer(nullptr);
     TTCJournalEntry::SetAppServer(nullptr);
+    TTCConnectionSettings::SetAppServer(nullptr);
   }
   TDialogFacades(const TDialogFacades&) = delete;
   TDialogFacades& operator=(const TDialogFacades&) = delete;
@@ -333,10 +360,12 @@ void Photograph(const fs::path& pOutput, int pPort) {
   PhotographJournalEntry(user, camera);
   TPaneStudio(*facade).Photograph(camera);
   PhotographGrowlMessage(camera);
+  PhotographSettings(*facade, user, camera);
   user.verify();
-  for (const char* file : {"case-lookup.png", "task-lookup.png", "fee-entry.png",
-                           "journal-entry.png", "task-pane-compose.png", "task-pane-read.png",
-                           "task-pane-appointment.png", "task-pane-task.png", "message-window.png"})
+  for (const char* file :
+       {"case-lookup.png", "task-lookup.png", "fee-entry.png", "journal-entry.png",
+        "task-pane-compose.png", "task-pane-read.png", "task-pane-appointment.png",
+        "task-pane-task.png", "message-window.png", "settings.png", "settings-paste.png"})
     if (!camera.Took(file)) throw std::runtime_error(std::string(file) + " was not taken");
 }
 

@@ -125,7 +125,7 @@ TEST_F(LoginTest, ConnectionInfoTestLogsUrlDsnAndVersion) {
   EXPECT_FALSE(name.empty());
   EXPECT_EQ(server.InternalLog(), (Lines{"URL = [" + Server->BaseURL() + "]",
                                          "DSN = [" + name + "]", "API version = [7]"}));
-  EXPECT_EQ(server.ConnectionInfo().ServerIpAddress, "127.0.0.1");
+  EXPECT_EQ(server.ConnectionInfo(), TAppServer().ConnectionInfo());  // tested on a copy
 
   TEndPointHelper::ResetForTesting();
   view.Edited.ServerPort = std::to_string(FreePort());

@@ -10,6 +10,7 @@
 #include "src/shared/Base64.h"
 #include "src/shared/DateTime.h"
 #include "src/shared/DateTimeFormat.h"
+#include "src/shared/Exceptions.h"
 #include "src/shared/untAESEncryption.h"
 #include "tests/server/session/SessionSupport.h"
 
@@ -70,17 +71,36 @@ TEST_F(SettingsTest, SavedSettingsComeBackAsTheyWereEntered) {
   }
 }
 
-TEST_F(SettingsTest, ANonNumericPortLeavesTheLaterValuesAsTheyWere) {
+TEST_F(SettingsTest, APortThatIsNoPortIsRefusedWithNothingWritten) {
   TAppServer server;
   FakeSettingsView view;
   view.Edited = Values("first.host", "8099", true, "jdoe", "one", true, true);
   server.ConnectionInfoSave(view);
-  view.Edited = Values("second.host", "80a", false, "rroe", "two", false, false);
+  const RConnectionInfo before = server.ConnectionInfo();
+  for (const char* port : {"80a", "-1", "0", "65536", "99999999999", "8 099"}) {
+    SCOPED_TRACE(port);
+    view.Edited = Values("second.host", port, false, "rroe", "two", false, false);
+    EXPECT_THROW(server.ConnectionInfoSave(view), EConvertError);
+    EXPECT_EQ(server.ConnectionInfo(), before);
+    EXPECT_EQ(TAppServer().ConnectionInfo(), before);  // the registry as it was
+    EXPECT_NE(ServerPortProblem(port), "");
+  }
+}
+
+TEST_F(SettingsTest, AnEmptyPortIsSavedAsNoPort) {
+  TAppServer server;
+  FakeSettingsView view;
+  view.Edited = Values("first.host", "8099", false, "jdoe", "one", false, false);
   server.ConnectionInfoSave(view);
-  RConnectionInfo mixed = Values("second.host", "8099", true, "jdoe", "", true, true);
-  mixed.KavexPassword = server.ConnectionInfo().KavexPassword;
-  EXPECT_EQ(server.ConnectionInfo(), mixed);
-  EXPECT_EQ(DecryptPassword(mixed.KavexPassword, ReadStoredPasswordKey()), "one");
+  view.Edited.ServerPort = " ";
+  EXPECT_EQ(ServerPortProblem(view.Edited.ServerPort), "");
+  server.ConnectionInfoSave(view);
+  EXPECT_EQ(server.ConnectionInfo().ServerPort, "");
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Kavex\\KavexOffice", false));
+  EXPECT_FALSE(reg.ValueExists("ServerPort"));
+  EXPECT_EQ(TAppServer().ConnectionInfo().ServerPort, "");
+  EXPECT_EQ(TAppServer().ConnectionInfo().KavexUser, "jdoe");
 }
 
 TEST_F(SettingsTest, LoadingReadsOnlyTheValuesThatExist) {
