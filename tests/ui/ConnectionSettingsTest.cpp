@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <algorithm>
+#include <stdexcept>
 
 #include "appserver/AppServerProcess.h"
 #include "platform/logkit/LogKit.h"
@@ -58,12 +59,25 @@ std::string Text(QDialog& pDialog, const char* pBox) {
   return Find<QLineEdit>(pDialog, pBox).text().toStdString();
 }
 
-// A settings code of the demo firm's key (or another), for fields 1 to 4, expiring at pExpires.
-std::string MakeCode(TDateTime pExpires, const std::string& pKey) {
+// A settings code for rroe at pasted.example:8443 expiring at pExpires, as the firm's server makes
+// it.
+std::string ServerCode(TDateTime pExpires) {
+  std::string output;
+  const int rc = appserver_test::RunAppServer(
+      {"settings-code", "--user", "rroe", "--password-stdin", "--host", "pasted.example", "--port",
+       "8443", "--expires", FormatDateTimeLocale(pExpires, platform::windows::GetFormatSettings())},
+      output, "pasted pw\n");
+  if (rc != 0) throw std::runtime_error("settings-code failed: " + output);
+  return output;
+}
+
+// The same code made with another firm's key.
+std::string ForeignCode(TDateTime pExpires) {
   const std::string plain = std::string("x\x03") + "rroe\x03" + "pasted pw\x03" +
                             "pasted.example\x03" + "8443\x03y\x03" +
                             FormatDateTimeLocale(pExpires, platform::windows::GetFormatSettings());
-  return "kavexlawikavex://" + Base64UrlEncode(EncryptAESString(plain, pKey, std::string(16, 'v')));
+  return "kavexlawikavex://" +
+         Base64UrlEncode(EncryptAESString(plain, std::string(32, 'K'), std::string(16, 'v')));
 }
 
 class ConnectionSettingsTest : public DialogTest {
@@ -286,7 +300,6 @@ TEST_F(ConnectionSettingsTest, DebugTraceSwitchesTheLoggerAndItsLabelShowsTheLog
 }
 
 TEST_F(ConnectionSettingsTest, APastedCodeFillsTheFourBoxesOnlyWhileValid) {
-  const std::string key = ReadServerSecrets().EndpointSettingsKey;
   struct Row {
     const char* Name;
     std::string Pasted;
@@ -294,11 +307,11 @@ TEST_F(ConnectionSettingsTest, APastedCodeFillsTheFourBoxesOnlyWhileValid) {
     PromptKind Kind;
     bool Fills;
   } rows[] = {
-      {"valid", "  " + MakeCode(Now() + 1, key) + "\n", "Settings updated!",
-       PromptKind::Information, true},
-      {"expired", MakeCode(Now() - 1.0 / 24, key),
-       "Settings from the clipboard are no longer valid.", PromptKind::Error, false},
-      {"another firm's key", MakeCode(Now() + 1, std::string(32, 'K')),
+      {"valid", "  " + ServerCode(Now() + 1) + "\n", "Settings updated!", PromptKind::Information,
+       true},
+      {"expired", ServerCode(Now() - 1.0 / 24), "Settings from the clipboard are no longer valid.",
+       PromptKind::Error, false},
+      {"another firm's key", ForeignCode(Now() + 1),
        "Settings from the clipboard could not be read.", PromptKind::Error, false},
       {"no code", "server=law.example", nullptr, PromptKind::Plain, false},
   };
