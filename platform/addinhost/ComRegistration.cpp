@@ -145,6 +145,8 @@ void RegisterComClass(windows::IRegistryStore& store, const TComClassInfo& info,
 
     const std::string interfaceKey = classes + "\\Interface\\" + names.InterfaceID;
     WriteKey(reg, interfaceKey, info.InterfaceName);
+    // The type library's help string of the interface, kept beside its name.
+    reg.WriteString(kInterfaceHelpValue, info.InterfaceHelp);
     WriteKey(reg, interfaceKey + "\\ProxyStubClsid32", kAutomationProxyStub);
     WriteKey(reg, interfaceKey + "\\TypeLib", names.TypeLibID);
     reg.WriteString("Version", names.Version);

@@ -29,13 +29,15 @@ TRegistrationScope RegistrationScopeFor(const std::filesystem::path& libraryFile
 windows::RegistryRoot RootOf(TRegistrationScope scope);
 
 inline constexpr const char* kClassesKey = "\\Software\\Classes";
+// The value of the interface key holding the interface's help string.
+inline constexpr const char* kInterfaceHelpValue = "HelpString";
 inline constexpr const char* kOutlookAddinsKey = "\\Software\\Microsoft\\Office\\Outlook\\Addins";
 
 // Writes the class key (InprocServer32 = libraryFile), the programmatic id, the type library and
-// interface keys, and the Outlook add-in key (LoadBehavior, FriendlyName, Description) under the
-// scope's root. Raises ERegistrationError for an identity that is not usable as key names (ids
-// that are not GUIDs, a ProgID with "\"), and registry errors as they come; what was written
-// before a failure is removed again.
+// interface keys (with the interface's help string), and the Outlook add-in key (LoadBehavior,
+// FriendlyName, Description) under the scope's root. Raises ERegistrationError for an identity that
+// is not usable as key names (ids that are not GUIDs, a ProgID with "\"), and registry errors as
+// they come; what was written before a failure is removed again.
 void RegisterComClass(windows::IRegistryStore& store, const TComClassInfo& info,
                       const std::filesystem::path& libraryFile, TRegistrationScope scope);
 // Removes those keys; keys already missing are no error.

@@ -36,7 +36,8 @@ struct TComClassInfo {
   std::string ClassID;
   std::string InterfaceName;  // e.g. "IKavex_Plenwise"
   std::string InterfaceID;
-  std::string FriendlyName;  // the add-in's name in Outlook's list
+  std::string InterfaceHelp;  // e.g. "Dispatch interface for Kavex_Plenwise Object"
+  std::string FriendlyName;   // the add-in's name in Outlook's list
   std::string Description;
   std::int32_t LoadBehavior = 3;  // load at start-up, connected
 

@@ -101,6 +101,25 @@ class Destination::Impl {
       }
     }
     if (viewerActive) viewer.log(msg);
+    if (const auto notice = viewer.takeNotice()) writeNotice(*notice, msg);
+  }
+
+  // What the kit says about itself goes into the log file, or to the error output without one.
+  void writeNotice(const std::string& notice, const spdlog::details::log_msg& cause) {
+    const std::string record = FormatRecord(RecordKind::Message, "", std::nullopt, notice);
+    if (!file) {
+      std::fprintf(stderr, "%s\n", notice.c_str());
+      return;
+    }
+    const spdlog::details::log_msg msg(cause.time, spdlog::source_loc{}, spdlog::string_view_t{},
+                                       spdlog::level::info,
+                                       spdlog::string_view_t(record.data(), record.size()));
+    try {
+      file->log(msg);
+      file->flush();
+    } catch (const std::exception&) {
+      // Reported once by write as the file's failure.
+    }
   }
 };
 
@@ -263,6 +282,10 @@ bool Manager::ConnectUsingTcp(const std::string& host, std::uint16_t port) {
 void Manager::DisconnectViewer() { viewer_->disconnect(); }
 
 bool Manager::ViewerConnected() const { return viewer_->connected(); }
+
+void Manager::SetViewerOwnerLookup(std::function<std::optional<unsigned>(int socketFd)> lookup) {
+  viewer_->setPeerOwnerLookup(std::move(lookup));
+}
 
 void Manager::SetViewerRetryInterval(std::chrono::milliseconds interval) {
   viewer_->setRetryInterval(interval);

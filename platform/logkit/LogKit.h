@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -128,6 +129,9 @@ class Manager {
   bool ViewerConnected() const;
   // The least time between two connection attempts made for arriving lines (2 seconds by default).
   void SetViewerRetryInterval(std::chrono::milliseconds interval);
+  // Who owns the listening end of a viewer connection (by default the kernel's TCP tables). Only a
+  // viewer of this user gets lines; the log file says once when another was refused.
+  void SetViewerOwnerLookup(std::function<std::optional<unsigned>(int socketFd)> lookup);
 
  private:
   friend class Logger;

@@ -10,8 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace kavex::platform::logkit {
 namespace {
@@ -42,7 +46,53 @@ bool loopbackAddress(const std::string& host, std::uint16_t port, sockaddr_stora
   return false;
 }
 
+// An address and port as the kernel's TCP tables print them: the address's 32-bit words in memory
+// order as hex, a colon, the port as hex.
+std::string TableAddress(const sockaddr_storage& address) {
+  char text[64];
+  if (address.ss_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+    std::snprintf(text, sizeof text, "%08X:%04X", v4->sin_addr.s_addr, ntohs(v4->sin_port));
+    return text;
+  }
+  const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+  std::uint32_t words[4];
+  std::memcpy(words, &v6->sin6_addr, sizeof words);
+  std::snprintf(text, sizeof text, "%08X%08X%08X%08X:%04X", words[0], words[1], words[2], words[3],
+                ntohs(v6->sin6_port));
+  return text;
+}
+
 }  // namespace
+
+std::optional<unsigned> ViewerSink::LoopbackPeerOwner(int socketFd) {
+  sockaddr_storage own{};
+  sockaddr_storage peer{};
+  socklen_t ownLength = sizeof own;
+  socklen_t peerLength = sizeof peer;
+  if (::getsockname(socketFd, reinterpret_cast<sockaddr*>(&own), &ownLength) != 0 ||
+      ::getpeername(socketFd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0 ||
+      own.ss_family != peer.ss_family || (own.ss_family != AF_INET && own.ss_family != AF_INET6)) {
+    return std::nullopt;
+  }
+  // The listener's end of this connection: its local address is our peer, its remote one is us.
+  const std::string local = TableAddress(peer);
+  const std::string remote = TableAddress(own);
+  std::ifstream table(own.ss_family == AF_INET ? "/proc/net/tcp" : "/proc/net/tcp6");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, localField, remoteField, state, queues, timer, retransmits;
+    unsigned uid = 0;
+    if (!(fields >> slot >> localField >> remoteField >> state >> queues >> timer >> retransmits >>
+          uid)) {
+      continue;
+    }
+    if (localField == local && remoteField == remote) return uid;
+  }
+  return std::nullopt;
+}
 
 ViewerSink::ViewerSink() { set_pattern("%Y-%m-%d %H:%M:%S.%e\t%v"); }
 
@@ -80,6 +130,16 @@ void ViewerSink::setRetryInterval(std::chrono::milliseconds interval) {
   retryInterval_ = interval;
 }
 
+void ViewerSink::setPeerOwnerLookup(PeerOwnerLookup lookup) {
+  std::lock_guard lock(mutex_);
+  peerOwner_ = std::move(lookup);
+}
+
+std::optional<std::string> ViewerSink::takeNotice() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(notice_, std::nullopt);
+}
+
 bool ViewerSink::connectLocked() {
   lastAttempt_ = std::chrono::steady_clock::now();
   sockaddr_storage address{};
@@ -105,6 +165,19 @@ bool ViewerSink::connectLocked() {
     ::close(fd);
     return false;
   }
+  // Whoever bound the port first would read the trace (subjects, user name, server).
+  const std::optional<unsigned> owner = peerOwner_ ? peerOwner_(fd) : std::nullopt;
+  if (owner != ::geteuid()) {
+    ::close(fd);
+    if (!refusalNoticed_) {
+      notice_ = "The live viewer at " + host_ + ":" + std::to_string(port_) +
+                (owner ? " belongs to user " + std::to_string(*owner) : " has no known owner") +
+                ", not to this user: nothing is sent to it.";
+      refusalNoticed_ = true;
+    }
+    return false;
+  }
+  refusalNoticed_ = false;
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   fd_ = fd;

@@ -7,15 +7,25 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kavex::platform::logkit {
 
 // Sends each formatted record line to the viewer without ever blocking: the socket is non-blocking,
 // a line the socket cannot take now waits in a bounded buffer, and lines beyond it are dropped.
+//
+// Only a viewer of this user gets lines: after connecting, the owner of the listening end is looked
+// up, and a listener of another user (or of no known user) is dropped at once.
 class ViewerSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
+  // The user id owning the other end of a connected loopback TCP socket, or nothing when unknown.
+  using PeerOwnerLookup = std::function<std::optional<unsigned>(int socketFd)>;
+  // From the kernel's TCP tables (/proc/net/tcp and tcp6): the entry of the listener's end.
+  static std::optional<unsigned> LoopbackPeerOwner(int socketFd);
+
   static constexpr std::size_t kMaxPendingBytes = 1 << 20;
 
   ViewerSink();
@@ -26,6 +36,9 @@ class ViewerSink final : public spdlog::sinks::base_sink<std::mutex> {
   void disconnect();
   bool connected();
   void setRetryInterval(std::chrono::milliseconds interval);
+  void setPeerOwnerLookup(PeerOwnerLookup lookup);
+  // Why a listener was refused, once until a viewer of this user is reached; nothing otherwise.
+  std::optional<std::string> takeNotice();
 
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override;
@@ -42,6 +55,9 @@ class ViewerSink final : public spdlog::sinks::base_sink<std::mutex> {
   std::string pending_;
   std::chrono::milliseconds retryInterval_{2000};
   std::chrono::steady_clock::time_point lastAttempt_{};
+  PeerOwnerLookup peerOwner_ = &ViewerSink::LoopbackPeerOwner;
+  std::optional<std::string> notice_;
+  bool refusalNoticed_ = false;
 };
 
 }  // namespace kavex::platform::logkit

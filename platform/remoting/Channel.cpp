@@ -6,6 +6,7 @@
 #include "platform/remoting/Json.h"
 #include "platform/remoting/Message.h"
 #include "platform/remoting/RemotingErrors.h"
+#include "platform/windows/system/SecureWipe.h"
 
 namespace kavex::platform::remoting {
 
@@ -34,7 +35,9 @@ TROTransportChannel::~TROTransportChannel() = default;
 Json TROTransportChannel::Dispatch(const TROJSONMessage& message, std::string_view service,
                                    std::string_view operation, Json params,
                                    std::size_t longTextLimit) {
-  const std::string request = message.WriteRequest(service, operation, std::move(params));
+  std::string request = message.WriteRequest(service, operation, std::move(params));
+  // A login's request holds the password, enveloped or in plain text.
+  const windows::TWipeOnExit wipe(request);
   for (int attempt = 0;; ++attempt) {
     int httpStatus = 0;
     std::string body = Exchange(request, httpStatus);

@@ -26,8 +26,10 @@ bool TRODispatcher::Handles(std::string_view service, std::string_view operation
   return FHandlers.find(MethodName(service, operation)) != FHandlers.end();
 }
 
-TRODispatcher::TROReply TRODispatcher::Dispatch(std::string_view body) const {
+TRODispatcher::TROReply TRODispatcher::Dispatch(std::string_view body,
+                                                std::string_view peer) const {
   TROCallInfo call;
+  call.Peer = peer;
   try {
     const Json params = FMessage.ReadRequest(body, call);
     const auto handler = FHandlers.find(MethodName(call.Service, call.Operation));

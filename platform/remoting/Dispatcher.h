@@ -35,8 +35,9 @@ class TRODispatcher {
   std::function<void(const TROCallInfo& call)> OnBeforeCall;
 
   // Never throws for bad input: an unreadable request, an unknown operation or an error of the
-  // handler is answered as an exception with the error's class name and message.
-  TROReply Dispatch(std::string_view body) const;
+  // handler is answered as an exception with the error's class name and message. peer becomes the
+  // call's Peer.
+  TROReply Dispatch(std::string_view body, std::string_view peer = {}) const;
 
   const TROJSONMessage& Message() const { return FMessage; }
 

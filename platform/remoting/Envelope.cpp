@@ -168,4 +168,18 @@ std::string_view TROAESEncryptionEnvelope::UnwrapInPlace(std::string& body) cons
   return std::string_view(body).substr(start, length);
 }
 
+std::string TROAESEncryptionEnvelope::UnwrapTail(std::string_view body,
+                                                 std::size_t maxBytes) const {
+  std::uint32_t length = 0;
+  const std::size_t start = ReadHeader(body, length);
+  const std::size_t from = length - std::min<std::size_t>(length, maxBytes);
+  const std::size_t firstBlock = from / kBlockSize * kBlockSize;
+  const std::size_t end = (length + kBlockSize - 1) / kBlockSize * kBlockSize;
+  // The block before the first one read (the IV for the first block) chains it.
+  std::string tail(body.substr(start + firstBlock, end - firstBlock));
+  CipherContext ctx = NewContext(FKey.data(), Bytes(body) + start + firstBlock - kBlockSize, false);
+  Transform(ctx.get(), Bytes(tail), tail.size(), Bytes(tail));
+  return tail.substr(from - firstBlock, length - from);
+}
+
 }  // namespace kavex::platform::remoting

@@ -44,6 +44,10 @@ class TROAESEncryptionEnvelope {
   // The same without a copy: body is deciphered where it lies and the message is the view
   // returned, valid while body lives unchanged.
   std::string_view UnwrapInPlace(std::string& body) const;
+  // The message's last bytes, at most maxBytes, deciphered alone: in CBC a block needs only the
+  // ciphertext block before it, so a large body's end is read without deciphering the rest.
+  // Raises as Unwrap for a malformed body.
+  std::string UnwrapTail(std::string_view body, std::size_t maxBytes) const;
 
   // True when body begins with the envelope header (how a server tells enveloped bodies apart).
   static bool IsEnveloped(std::string_view body);

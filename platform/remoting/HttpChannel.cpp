@@ -3,9 +3,11 @@
 
 #include <curl/curl.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <limits>
 
 #include "platform/remoting/HttpProbe.h"
+#include "platform/remoting/ProxyRoute.h"
 #include "platform/remoting/RemotingErrors.h"
 
 namespace kavex::platform::remoting {
@@ -36,19 +38,6 @@ std::size_t AppendAnswer(char* data, std::size_t size, std::size_t count, void* 
   }
   answer->Body.append(data, bytes);
   return bytes;
-}
-
-// Loopback never goes through a proxy; other hosts follow the environment's proxy settings.
-std::string NoProxyList() {
-  std::string list = "localhost,127.0.0.1,::1";
-  for (const char* name : {"no_proxy", "NO_PROXY"}) {
-    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
-      list += ",";
-      list += value;
-      break;
-    }
-  }
-  return list;
 }
 
 bool IsAcceptableURL(const std::string& url) {
@@ -109,6 +98,15 @@ TROHTTPChannel::TROHTTPChannel(const std::string& targetURL) : TROHTTPChannel() 
 
 TROHTTPChannel::~TROHTTPChannel() = default;
 
+long TROHTTPChannel::ExchangeTimeoutMs(std::size_t requestBytes) const {
+  constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<long>::max());
+  // There and back again: the request, and an answer of its size.
+  const unsigned long long transferMs =
+      static_cast<unsigned long long>(requestBytes) * 2 * 1000 / kSlowLinkBytesPerSecond;
+  const unsigned long long total = static_cast<unsigned long long>(FTimeoutMs) + transferMs;
+  return static_cast<long>(std::min(total, kMax));
+}
+
 void TROHTTPChannel::SetTargetURL(const std::string& url) {
   if (!IsAcceptableURL(url)) {
     throw EROTransportError(0, "'" + url + "' is not an http or https URL of a host");
@@ -142,7 +140,9 @@ std::string TROHTTPChannel::Exchange(const std::string& request, int& httpStatus
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!FCAFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, FCAFile.c_str());
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, FConnectTimeoutMs);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, FTimeoutMs);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, ExchangeTimeoutMs(request.size()));
+  // An announced size above the cap is refused before any of it is read.
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, FStallTimeoutSeconds);
 
@@ -150,7 +150,7 @@ std::string TROHTTPChannel::Exchange(const std::string& request, int& httpStatus
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   httpStatus = static_cast<int>(status);
-  if (answer.TooLarge) {
+  if (answer.TooLarge || result == CURLE_FILESIZE_EXCEEDED) {
     throw EROTransportError(httpStatus, "The server's answer is larger than the channel takes");
   }
   if (result != CURLE_OK) {

@@ -1,6 +1,7 @@
 // The HTTP(S) channel on libcurl: POST to the target URL, one reused connection, verified TLS.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +18,14 @@ class TROHTTPChannel final : public TROTransportChannel {
   static constexpr long kDefaultConnectTimeoutMs = 30'000;
   // A transfer that moves no byte for this long is given up, however large the message.
   static constexpr long kDefaultStallTimeoutSeconds = 60;
-  static constexpr std::size_t kMaxAnswerBytes = std::size_t{1} << 30;
+  // The whole exchange of a small request. A server that trickles its answer is given up then.
+  static constexpr long kDefaultTimeoutMs = 5 * 60'000;
+  // Each request byte adds to the whole exchange's time as much as sending it and reading an
+  // answer of its size back at this rate (about half a megabit per second) take.
+  static constexpr std::size_t kSlowLinkBytesPerSecond = 64 * 1024;
+  // The largest answer is a journal echoed after its email data was saved: the largest mail a
+  // mail server passes (150 MB) grows by a third when encoded. Anything larger is refused.
+  static constexpr std::size_t kMaxAnswerBytes = std::size_t{256} << 20;
 
   TROHTTPChannel();
   explicit TROHTTPChannel(const std::string& targetURL);
@@ -35,9 +43,12 @@ class TROHTTPChannel final : public TROTransportChannel {
 
   void SetConnectTimeoutMs(long ms) { FConnectTimeoutMs = ms; }
   long ConnectTimeoutMs() const { return FConnectTimeoutMs; }
-  // The whole exchange; 0 for no limit beyond the stall time-out.
-  void SetTimeoutMs(long ms) { FTimeoutMs = ms; }
+  // The whole exchange of a small request; a value of 0 or less restores the default.
+  void SetTimeoutMs(long ms) { FTimeoutMs = ms > 0 ? ms : kDefaultTimeoutMs; }
   long TimeoutMs() const { return FTimeoutMs; }
+  // The time the whole exchange of a request of this size may take: TimeoutMs, and the time to
+  // send it and read as much back on a slow link.
+  long ExchangeTimeoutMs(std::size_t requestBytes) const;
   void SetStallTimeoutSeconds(long seconds) { FStallTimeoutSeconds = seconds; }
   long StallTimeoutSeconds() const { return FStallTimeoutSeconds; }
 
@@ -50,7 +61,7 @@ class TROHTTPChannel final : public TROTransportChannel {
   std::string FTargetURL;
   std::string FCAFile;
   long FConnectTimeoutMs = kDefaultConnectTimeoutMs;
-  long FTimeoutMs = 0;
+  long FTimeoutMs = kDefaultTimeoutMs;
   long FStallTimeoutSeconds = kDefaultStallTimeoutSeconds;
 };
 

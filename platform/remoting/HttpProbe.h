@@ -14,8 +14,10 @@ struct THttpProbeOptions {
   std::string CAFile;
 };
 
-// GETs url following redirects (http and https only) with certificates verified (chain, host
-// name, dates). Returns the final answer's status, or 0 when no answer came.
+// GETs url (http or https) with certificates verified (chain, host name, dates) and the proxy
+// route of NoProxyList. Redirects are followed only within url's own scheme, host and port: a
+// redirect anywhere else is no answer. Returns the final answer's status, or 0 when no answer
+// came.
 long ProbeHttpStatus(const std::string& url, const THttpProbeOptions& options);
 
 // libcurl's process-wide set-up, done once by whoever needs it first.

@@ -7,6 +7,7 @@
 #include "platform/remoting/Json.h"
 #include "platform/remoting/RemotingErrors.h"
 #include "platform/windows/system/Guid.h"
+#include "platform/windows/system/SecureWipe.h"
 
 namespace kavex::platform::remoting {
 
@@ -80,7 +81,10 @@ std::string TROJSONMessage::Unwrap(std::string_view body) const {
 }
 
 Json TROJSONMessage::ReadDocument(std::string_view body) const {
-  return ObjectDocument(Unwrap(body));
+  // The deciphered text of a login request holds the password.
+  std::string text = Unwrap(body);
+  const windows::TWipeOnExit wipe(text);
+  return ObjectDocument(text);
 }
 
 Json TROJSONMessage::ReadDocumentInPlace(std::string& body, std::size_t longTextLimit) const {

@@ -27,6 +27,7 @@ struct TROCallInfo {
   std::string Operation;
   std::string RequestID;  // the request's "id", echoed in the answer
   std::string ClientID;   // the session id: the request's id under SessionIdAsId, else empty
+  std::string Peer;       // the caller's network address, when the transport tells it
 };
 
 class TROJSONMessage {

@@ -17,6 +17,7 @@ inline platform::addinhost::TComClassInfo KavexPlenwiseOutlookAddinClass() {
   info.ClassID = "{C10B5100-C0F1-4448-93EE-808C7076F2FC}";
   info.InterfaceName = "IKavex_Plenwise";
   info.InterfaceID = "{4892D563-5460-4D70-A873-66E6BD8285FE}";
+  info.InterfaceHelp = "Dispatch interface for Kavex_Plenwise Object";
   // Outlook lists the add-in by the module's name.
   info.FriendlyName = kAddInName;
   info.Description = kAddInName;

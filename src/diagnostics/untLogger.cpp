@@ -5,6 +5,7 @@
 
 #include "platform/logkit/LogKit.h"
 #include "platform/windows/desktop/DesktopError.h"
+#include "platform/windows/desktop/LastError.h"
 #include "platform/windows/desktop/Messages.h"
 #include "platform/windows/desktop/Window.h"
 #include "platform/windows/registry/Registry.h"
@@ -27,6 +28,14 @@ windows::HWND& ApplicationWindow() {
   return hwnd;
 }
 
+// The viewer window that let a line wait out the limit: a hung viewer would otherwise cost the
+// host's thread the limit for every line, freezing Outlook. A viewer started anew has a new
+// window and gets the lines again.
+windows::HWND& HungViewer() {
+  static windows::HWND hwnd = 0;
+  return hwnd;
+}
+
 // The value's Boolean when it exists and reads as one.
 void ReadSwitch(windows::TRegistry& registry, std::string_view name, bool& target) {
   if (!registry.ValueExists(name)) return;
@@ -44,7 +53,7 @@ void SendToTracerWindow(const std::string& line) {
   try {
     const std::string title = TargetTitle();
     const windows::HWND target = windows::FindWindow(nullptr, title.c_str());
-    if (target == 0) return;
+    if (target == 0 || target == HungViewer()) return;
     std::string bytes = Utf8ToUtf16LE(line);
     windows::COPYDATASTRUCT data;
     data.dwData = 0;
@@ -53,9 +62,12 @@ void SendToTracerWindow(const std::string& line) {
     // A hung viewer costs the host's thread at most this long per line; the line is still kept.
     constexpr windows::UINT kViewerWaitMs = 1000;
     windows::LRESULT answer = 0;
-    windows::SendMessageTimeout(target, windows::WM_COPYDATA, ApplicationWindow(),
-                                reinterpret_cast<windows::LPARAM>(&data), windows::SMTO_ABORTIFHUNG,
-                                kViewerWaitMs, &answer);
+    if (!windows::SendMessageTimeout(target, windows::WM_COPYDATA, ApplicationWindow(),
+                                     reinterpret_cast<windows::LPARAM>(&data),
+                                     windows::SMTO_ABORTIFHUNG, kViewerWaitMs, &answer) &&
+        windows::GetLastError() == windows::ERROR_TIMEOUT) {
+      HungViewer() = target;
+    }
   } catch (const windows::DesktopError&) {
     // No usable desktop is the same as no tracer window: the line is still kept.
   }

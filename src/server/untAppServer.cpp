@@ -9,6 +9,7 @@
 #include "platform/remoting/RemotingErrors.h"
 #include "platform/ui/PromptService.h"
 #include "platform/windows/registry/Registry.h"
+#include "platform/windows/system/SecureWipe.h"
 #include "src/diagnostics/MsgTransceiver.h"
 #include "src/server/contract/AppServerLibrary_Proxy.h"
 #include "src/server/untAppServerMessage.h"
@@ -291,11 +292,13 @@ bool TAppServer::TryLogin() {
     } catch (const EStoredPasswordKeyError& e) {
       AddLog(std::string("Password login not possible: ") + e.what());
     }
-    if (password)
+    if (password) {
+      const platform::windows::TWipeOnExit wipe(*password);
       success = LoginService->AdvancedServerLogin(FConnectionInfo.KavexUser, *password,
                                                   ETClientType_KWT, errorTime, "", "",
                                                   FLoginInfo) == ETLoginResult_Validated &&
                 HasBeenAuthenticated();
+    }
   }
   AddLog("<--- Login ---");
   return success;

@@ -24,8 +24,8 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-// True when the final answer, after redirects, is status 200. Certificates are verified (chain,
-// host name, dates) against the system store or the CA file.
+// True when the final answer, after redirects within the asked origin, is status 200.
+// Certificates are verified (chain, host name, dates) against the system store or the CA file.
 bool Probe(const std::string& url) {
   platform::remoting::THttpProbeOptions options;
   options.ConnectTimeoutMs = kConnectTimeoutMs;
@@ -56,10 +56,12 @@ void TEndPointHelper::TryHTTPS() {
 std::string TEndPointHelper::SelectBaseURL(const std::string& pHost, const std::string& pPort) {
   EndPointHost = pHost;
   EndPointPort = pPort;
-  if (!HttpAvailable && !HttpsAvailable) TryHTTP();
-  if (HttpAvailable) return "http://" + GetEndPointInfo();
-  TryHTTPS();
+  // HTTPS first: plain HTTP only where HTTPS does not answer at this selection, so no one who
+  // answers a plain probe once can put the later calls, passwords included, on HTTP.
+  if (!HttpsAvailable) TryHTTPS();
   if (HttpsAvailable) return "https://" + GetEndPointInfo();
+  TryHTTP();
+  if (HttpAvailable) return "http://" + GetEndPointInfo();
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/system/CommandLine.h"
+#include "platform/windows/system/SecureWipe.h"
 #include "src/shared/AnsiText.h"
 
 namespace kavex {
@@ -131,7 +132,9 @@ std::string EncryptPassword(std::string_view password, const TStoredPasswordKey&
 }
 
 std::string DecryptPassword(std::string_view stored, const TStoredPasswordKey& Key) {
-  return AnsiToUtf8(DecryptStr(Utf8ToAnsi(stored), Key));
+  std::string plain = DecryptStr(Utf8ToAnsi(stored), Key);
+  const platform::windows::TWipeOnExit wipe(plain);
+  return AnsiToUtf8(plain);
 }
 
 }  // namespace kavex

@@ -24,6 +24,10 @@ TEST(AddinIdentity, registersUnderItsProgrammaticIdAndClassId) {
       reg.OpenKeyReadOnly("\\Software\\Classes\\KavexPlenwiseOutlookAddin.Kavex_Plenwise\\CLSID"));
   EXPECT_EQ(reg.ReadString(""), "{C10B5100-C0F1-4448-93EE-808C7076F2FC}");
   ASSERT_TRUE(reg.OpenKeyReadOnly(
+      "\\Software\\Classes\\Interface\\{4892D563-5460-4D70-A873-66E6BD8285FE}"));
+  EXPECT_EQ(reg.ReadString(""), "IKavex_Plenwise");
+  EXPECT_EQ(reg.ReadString("HelpString"), "Dispatch interface for Kavex_Plenwise Object");
+  ASSERT_TRUE(reg.OpenKeyReadOnly(
       "\\Software\\Classes\\Interface\\{4892D563-5460-4D70-A873-66E6BD8285FE}\\TypeLib"));
   EXPECT_EQ(reg.ReadString(""), "{2E0C5A87-BE4C-4BAD-AC93-400703B486CF}");
 

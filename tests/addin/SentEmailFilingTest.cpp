@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "AddinModuleFixture.h"
+#include "SentEmailFixture.h"
 #include "appserver/AppServerProcess.h"
 #include "platform/outlook/MsgFileReader.h"
 #include "platform/outlook/Outlook.h"
@@ -50,17 +50,7 @@ constexpr std::int32_t kCase = 1001;  // ACME / 0001, Acme v. Widget Co.; its cl
 constexpr std::int32_t kContact = 101;
 constexpr std::int32_t kFeeCase = 1002;  // ACME / 0002, a case without phase-tasks
 
-// The temporary message files the controller left in the temporary folder.
-std::vector<std::string> LeftoverMsgFiles() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(windows::GetTempPath())) {
-    const std::string name = entry.path().filename().string();
-    if (IsTemporaryMsgFileName(name)) names.push_back(name);
-  }
-  return names;
-}
-
-class SentEmailFilingTest : public AddinModuleFixture {
+class SentEmailFilingTest : public SentEmailFixture {
  protected:
   static void SetUpTestSuite() {
     ui_test::EnsureApplication();
@@ -74,63 +64,8 @@ class SentEmailFilingTest : public AddinModuleFixture {
     server = nullptr;
   }
 
-  void SetUp() override {
-    AddinModuleFixture::SetUp();
-    // The facade reads its settings and the secrets the server made from the registry on disk.
-    windows::SetDefaultRegistryStore(nullptr);
-    TEndPointHelper::ResetForTesting();
-    InitializeDialogWiring();
-  }
-
-  void TearDown() override {
-    AddinModuleFixture::TearDown();
-    EXPECT_NO_THROW(user.verify());
-    EXPECT_EQ(LeftoverMsgFiles(), std::vector<std::string>());
-  }
-
-  // Settings pointing at the server, then the module connected at that level.
-  void StartFiling(bool wantFees = false, std::optional<int> level = std::nullopt,
-                   std::optional<int> port = std::nullopt) {
-    filing_test::MakeFacade("localhost", port.value_or(server->Port()), "jdoe", wantFees);
-    windows::TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey("\\Software\\Kavex\\KavexOffice", true));
-    reg.WriteBool("TraceOn", true);
-    // The registry stays from test to test: a level is this test's or none.
-    if (level) {
-      reg.WriteInteger("CodeLevel", *level);
-    } else if (reg.ValueExists("CodeLevel")) {
-      reg.DeleteValue("CodeLevel");
-    }
-    // The endpoint is probed afresh for this server, as at Outlook's start.
-    TEndPointHelper::ResetForTesting();
-    Start();
-    ASSERT_TRUE(errors.empty()) << errors.front();
-  }
-
-  // A mail being composed, marked and timed as its compose pane leaves it.
-  std::shared_ptr<outlook::MailItem> ComposedMail(std::int32_t caseOID, std::int32_t contactOID,
-                                                  std::int32_t seconds) {
-    auto mail = std::dynamic_pointer_cast<outlook::MailItem>(app->CreateItem(outlook::olMailItem));
-    mail->SetSubject("Settlement draft");
-    mail->SetBody("Please find the draft below.");
-    mail->Recipients()->Add("Ann Lee <ann@acme.example>");
-    TOfficePropertyAccess& access = *module->PropAccess();
-    const std::string guid = access.TouchItem(mail);
-    if (caseOID > 0) access.SetCaseOID(mail, caseOID);
-    if (contactOID > 0) access.SetContactOID(mail, contactOID);
-    auto timer = std::make_unique<TTimerObj>();
-    timer->SetItemGuid(guid);
-    timer->SetCaseOID(caseOID);
-    timer->SetContactOID(contactOID);
-    timer->SetAccumulatedSeconds(seconds);
-    module->TimerObjList()->Add(timer);
-    return mail;
-  }
-
-  TTimerObj& TimerOf(const std::shared_ptr<outlook::MailItem>& mail) {
-    TTimerObj* timer = module->TimerObjList()->GetTimer(module->PropAccess()->GetItemGuid(mail));
-    if (timer == nullptr) throw std::runtime_error("the mail has no timer");
-    return *timer;
+  void StartFiling(bool wantFees = false, std::optional<int> level = std::nullopt) {
+    StartFilingAt(server->Port(), wantFees, level);
   }
 
   static std::int64_t Count(const char* table) {
@@ -153,15 +88,6 @@ class SentEmailFilingTest : public AddinModuleFixture {
     const fs::path file = folder / "stored.msg";
     std::ofstream(file, std::ios::binary) << DecodeStreamText(data);
     return outlook::testing::ReadMsgFile(file.string());
-  }
-
-  // Presses OK in the Journal Entry dialog, keeping what it showed as the possible party.
-  void ConfirmJournal(std::string* party = nullptr) {
-    user.drive("TTCJournalEntry", [party](ModalDialog& d) {
-      QDialog& dialog = AsDialog(d);
-      if (party != nullptr) *party = Find<QLineEdit>(dialog, "edtParty").text().toStdString();
-      return Press(dialog, "btnOK");
-    });
   }
 
   static filing_test::TFilingServer* server;
@@ -425,93 +351,6 @@ TEST_F(SentEmailFilingTest, BelowTheControllersLevelASendFilesNothing) {
   EXPECT_TRUE(mail->Sent());
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(Count("journals"), journals);
-}
-
-// ---- Server faults on the road: the mail is always sent and nothing is filed twice.
-
-enum class TFault { Http500, RefusesSessions, SessionDroppedBeforeUpload, StoppedBeforeUpload };
-
-class SentEmailFaultTest : public SentEmailFilingTest {
- protected:
-  // Sends a mail on the case through a server of its own with the fault; the user confirms the
-  // journal when one is offered.
-  void SendThrough(TFault fault) {
-    std::vector<std::string> arguments;
-    if (fault == TFault::Http500) arguments = {"--fault", "http500"};
-    if (fault == TFault::RefusesSessions) arguments = {"--fault", "drop-sessions"};
-    faulty = std::make_unique<filing_test::TFilingServer>(
-        ::testing::UnitTest::GetInstance()->current_test_info()->name(), fs::path(), arguments);
-    faulty->Exec("UPDATE firm_settings SET uses_worldox = 0");
-    // Between the journal and the upload: the sent copy reaches Sent Items, and this sink hears
-    // it before the add-in's hook, which connects later.
-    const auto sentItems =
-        app->GetNamespace("MAPI")->GetDefaultFolder(outlook::olFolderSentMail)->Items();
-    sentItems->ItemAdd().Connect([this, fault](const std::shared_ptr<outlook::OutlookItem>&) {
-      if (fault != TFault::SessionDroppedBeforeUpload && fault != TFault::StoppedBeforeUpload) {
-        return;
-      }
-      const int port = faulty->Port();
-      faulty->Stop();
-      // Started again on its port and database: every session it knew is gone.
-      if (fault == TFault::SessionDroppedBeforeUpload) {
-        restarted = std::make_unique<appserver_test::AppServerProcess>(
-            std::vector<std::string>{"--db", faulty->Database().string(), "--data-dir",
-                                     faulty->DataDir().string(), "--port", std::to_string(port)});
-      }
-    });
-    StartFiling(false, std::nullopt, faulty->Port());
-    mail = ComposedMail(kCase, 0, 60);
-    if (fault == TFault::SessionDroppedBeforeUpload || fault == TFault::StoppedBeforeUpload) {
-      ConfirmJournal();
-    }
-    mail->Send();
-    EXPECT_TRUE(mail->Sent());
-  }
-
-  std::int64_t Journals(const char* where = "1") const {
-    return faulty->Scalar(std::string("SELECT COUNT(*) FROM journals WHERE ") + where);
-  }
-
-  std::unique_ptr<filing_test::TFilingServer> faulty;
-  std::unique_ptr<appserver_test::AppServerProcess> restarted;
-  std::shared_ptr<outlook::MailItem> mail;
-};
-
-TEST_F(SentEmailFaultTest, AServerAnsweringHttp500FilesNothing) {
-  SendThrough(TFault::Http500);
-  EXPECT_TRUE(errors.empty()) << errors.front();
-  EXPECT_EQ(Journals(), 0);
-  EXPECT_EQ(module->QueEmailItemList()->Count(), 0);
-}
-
-TEST_F(SentEmailFaultTest, ASessionDroppedBeforeTheUploadIsLoggedInAgainAndTheDataStoredOnce) {
-  SendThrough(TFault::SessionDroppedBeforeUpload);
-  EXPECT_TRUE(errors.empty()) << errors.front();
-  EXPECT_EQ(Journals(), 1);
-  EXPECT_EQ(Journals("data_file <> ''"), 1);
-  ASSERT_EQ(module->QueEmailItemList()->Count(), 1);
-  EXPECT_TRUE(module->QueEmailItemList()->Items(0).Handled());
-}
-
-// The upload is tried once and its failure only logged, as the filing stands; the journal stays
-// without its data.
-TEST_F(SentEmailFaultTest, AServerGoneBeforeTheUploadLeavesTheJournalWithoutData) {
-  SendThrough(TFault::StoppedBeforeUpload);
-  EXPECT_TRUE(errors.empty()) << errors.front();
-  EXPECT_EQ(Journals(), 1);
-  EXPECT_EQ(Journals("data_file <> ''"), 0);
-  ASSERT_EQ(module->QueEmailItemList()->Count(), 1);
-  EXPECT_TRUE(module->QueEmailItemList()->Items(0).Handled());
-}
-
-// Every call after the login fails: the send handler's error goes to the add-in's error handler
-// (the crash report) and Outlook sends the mail all the same.
-TEST_F(SentEmailFaultTest, AServerThatRefusesEverySessionFilesNothing) {
-  SendThrough(TFault::RefusesSessions);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors.front().find("could not be found"), std::string::npos) << errors.front();
-  EXPECT_EQ(Journals(), 0);
-  EXPECT_EQ(module->QueEmailItemList()->Count(), 0);
 }
 
 // ---- The controller's message file

@@ -127,6 +127,11 @@ int AppServerProcess::Stop() {
   return code;
 }
 
+void AppServerProcess::Kill() {
+  if (FPid > 0) ::kill(FPid, SIGKILL);
+  Stop();
+}
+
 AppServerProcess::~AppServerProcess() { Stop(); }
 
 }  // namespace kavex::appserver_test

@@ -27,6 +27,8 @@ class AppServerProcess {
   int Port() const { return FPort; }
   // Ends the server with SIGTERM and returns its exit code.
   int Stop();
+  // Ends it at once with SIGKILL, whatever it was doing (a crash, a power cut).
+  void Kill();
 
  private:
   int FPid = -1;

@@ -515,6 +515,30 @@ TEST_F(AppServerTest, DelayFaultHoldsEveryAnswer) {
   EXPECT_EQ(Client(server.BaseURL()).Login.GetAPIVersion(), 7);
 }
 
+// A fault given through the file breaks the one request that takes it, and only that one.
+TEST_F(AppServerTest, AFaultFileBreaksTheNextRequestAlone) {
+  const std::filesystem::path file = Database().parent_path() / "next.fault";
+  std::filesystem::remove(file);
+  AppServerProcess server({"--db", Database().string(), "--fault-file", file.string()});
+  Client client(server.BaseURL());
+  struct Row {
+    const char* Fault;
+    int HTTPStatus;
+  } rows[] = {
+      {"http500\n", 500}, {"garbage", 200}, {"wrong-envelope", 200}, {"drop-sessions", 500}};
+  for (const Row& row : rows) {
+    std::ofstream(file) << row.Fault;
+    try {
+      client.Login.GetAPIVersion();
+      ADD_FAILURE() << row.Fault << ": answered";
+    } catch (const EROTransportError& e) {
+      EXPECT_EQ(e.HTTPStatus(), row.HTTPStatus) << row.Fault;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file)) << row.Fault;
+    EXPECT_EQ(client.Login.GetAPIVersion(), 7) << row.Fault;
+  }
+}
+
 TEST_F(AppServerTest, DropSessionsFaultKeepsNoSession) {
   AppServerProcess server({"--db", Database().string(), "--fault", "drop-sessions"});
   Client client(server.BaseURL());

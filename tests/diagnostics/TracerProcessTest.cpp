@@ -140,5 +140,38 @@ TEST(TracerProcess, AStoppedViewerDoesNotHoldTheLogger) {
   EXPECT_EQ(SplitLines(logger.Contents(), "\r\n").size(), 2u) << "the line is still kept";
 }
 
+// A viewer that let a line wait out the limit is hung: the following lines do not wait for it
+// again, also once it goes on; a viewer started anew gets them.
+TEST(TracerProcess, AViewerThatHungGetsNoMoreLinesANewOneDoes) {
+  const std::filesystem::path folder = testing::FreshTestFolder();
+  ASSERT_NO_FATAL_FAILURE(SwitchTracerCopyOn());
+  TLogger logger;
+  {
+    TracerProcess hung(folder / "hung.txt", folder / "hung.out");
+    ASSERT_TRUE(hung.Started());
+    ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
+    logger.Log("while the viewer answers");
+    ASSERT_TRUE(hung.Signal(SIGSTOP));
+    auto sent = std::async(std::launch::async, [&] {
+      for (int i = 0; i < 3; ++i) logger.Log("while the viewer is stopped");
+    });
+    const bool returned = sent.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    ASSERT_TRUE(hung.Signal(SIGCONT));
+    sent.get();
+    ASSERT_TRUE(returned) << "the logger waited for a stopped viewer";
+    // Sent to a viewer that answers, this line would be printed before Log returns.
+    logger.Log("after the viewer went on");
+    EXPECT_EQ(testing::ReadFile(folder / "hung.txt").find("after the viewer went on"),
+              std::string::npos);
+    hung.Terminate();
+  }
+  TracerProcess fresh(folder / "fresh.txt", folder / "fresh.out");
+  ASSERT_TRUE(fresh.Started());
+  ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "the new kavex-tracer did not open its window";
+  logger.Log("to the new viewer");
+  EXPECT_NE(testing::ReadFile(folder / "fresh.txt").find("to the new viewer"), std::string::npos);
+  EXPECT_EQ(SplitLines(logger.Contents(), "\r\n").size(), 6u) << "every line is still kept";
+}
+
 }  // namespace
 }  // namespace kavex

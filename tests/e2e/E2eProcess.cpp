@@ -97,6 +97,8 @@ TBackgroundProcess::TBackgroundProcess(const std::vector<std::string>& argv,
 
 TBackgroundProcess::~TBackgroundProcess() { Stop(); }
 
+bool TBackgroundProcess::Signal(int signal) const { return FPid > 0 && ::kill(FPid, signal) == 0; }
+
 std::string TBackgroundProcess::Stop() {
   if (FPid > 0) {
     ::kill(FPid, SIGTERM);

@@ -35,6 +35,8 @@ class TBackgroundProcess {
   TBackgroundProcess& operator=(const TBackgroundProcess&) = delete;
 
   bool Running() const { return FPid > 0; }
+  // Sends it a signal (SIGSTOP: hung, SIGCONT: going on, SIGKILL: gone); false when not running.
+  bool Signal(int signal) const;
   // Stops it and answers its standard output.
   std::string Stop();
 

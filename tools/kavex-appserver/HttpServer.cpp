@@ -3,8 +3,11 @@
 
 #include <httplib.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "platform/remoting/Dispatcher.h"
@@ -21,6 +24,21 @@ using platform::remoting::TROJSONMessage;
 
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr std::size_t kMaxRequestBytes = std::size_t{512} << 20;
+// What is deciphered at most for a client without a live session: a login takes a few KiB, email
+// data comes after one.
+constexpr std::size_t kRequestBytesBeforeLogin = std::size_t{64} << 10;
+
+// The session id a message claims, read from its last blocks alone: "id" is the last member of a
+// request as messages write it. Empty when the tail holds none.
+std::string ClaimedClientID(const TROAESEncryptionEnvelope& envelope, std::string_view body) {
+  constexpr std::string_view kKey = "\"id\":\"";
+  const std::string tail = envelope.UnwrapTail(body, 128);
+  const std::size_t at = tail.rfind(kKey);
+  if (at == std::string::npos) return {};
+  const std::size_t end = tail.find('"', at + kKey.size());
+  if (end == std::string::npos) return {};
+  return tail.substr(at + kKey.size(), end - at - kKey.size());
+}
 
 // A password no client holds, for the wrong-envelope fault.
 std::string StrangerPassword() {
@@ -56,6 +74,26 @@ TFault ParseFault(const std::string& text) {
   return fault;
 }
 
+TFault TakeFaultFile(const std::filesystem::path& file, const TFault& otherwise) {
+  if (file.empty()) return otherwise;
+  // The rename takes the file for one request alone, whichever thread comes first.
+  std::filesystem::path taken = file;
+  taken += ".taken";
+  std::error_code error;
+  std::filesystem::rename(file, taken, error);
+  if (error) return otherwise;
+  std::ifstream in(taken, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::filesystem::remove(taken, error);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const TFault fault = ParseFault(text);
+  // Sessions are kept or not for the whole run.
+  if (fault.Kind == TFault::TKind::DropSessions)
+    throw std::invalid_argument("drop-sessions is a fault of the whole run, not of one request");
+  return fault;
+}
+
 struct TAppHttpServer::TImpl {
   TImpl(const TServeOptions& options, const TAppServerSecrets& secrets)
       : Options(options),
@@ -63,7 +101,8 @@ struct TAppHttpServer::TImpl {
         Store(options.Database),
         EMail(EMailDataFolder(options.Database, options.DataDir)),
         Sessions(options.SessionIdle),
-        Context{Store, EMail, Sessions, Secrets, {}},
+        Throttle(options.LoginPolicy),
+        Context{Store, EMail, Sessions, Secrets, {}, &Throttle},
         Message(AppServerLibraryMessageOptions()),
         Stranger(AppServerLibraryMessageOptions()),
         Dispatcher(Message) {
@@ -104,9 +143,17 @@ struct TAppHttpServer::TImpl {
 
   void Answer(const httplib::Request& req, httplib::Response& res) {
     using K = TFault::TKind;
-    switch (Options.Fault.Kind) {
+    TFault fault;
+    try {
+      fault = TakeFaultFile(Options.FaultFile, Options.Fault);
+    } catch (const std::exception& e) {
+      res.status = 500;
+      res.set_content(std::string("Bad fault file: ") + e.what(), "text/plain");
+      return;
+    }
+    switch (fault.Kind) {
       case K::Delay:
-        std::this_thread::sleep_for(Options.Fault.Delay);
+        std::this_thread::sleep_for(fault.Delay);
         break;
       case K::Http500:
         res.status = 500;
@@ -119,11 +166,29 @@ struct TAppHttpServer::TImpl {
       default:
         break;
     }
-    const auto reply = Dispatcher.Dispatch(req.body);
+    if (req.body.size() > kRequestBytesBeforeLogin && !HasLiveSession(req.body)) {
+      // Answered as a lost session, so a client whose session ran out logs in and sends it again.
+      platform::remoting::TROCallInfo call;
+      res.status = 500;
+      res.set_content(Message.WriteException(call, "SessionNotFoundException",
+                                             "A request of more than 64 KiB needs a session: "
+                                             "log in first"),
+                      "application/octet-stream");
+      return;
+    }
+    const auto reply = Dispatcher.Dispatch(req.body, req.remote_addr);
     res.status = reply.IsException ? 500 : 200;
     std::string body = reply.Body;
-    if (Options.Fault.Kind == K::WrongEnvelope) body = Stranger.Wrap(Message.Unwrap(body));
+    if (fault.Kind == K::WrongEnvelope) body = Stranger.Wrap(Message.Unwrap(body));
     res.set_content(std::move(body), "application/octet-stream");
+  }
+
+  bool HasLiveSession(const std::string& body) {
+    try {
+      return Sessions.Live(ClaimedClientID(*Message.Envelope(), body));
+    } catch (const std::exception&) {
+      return false;  // not an envelope this server reads
+    }
   }
 
   TServeOptions Options;
@@ -131,6 +196,7 @@ struct TAppHttpServer::TImpl {
   TAppServerStore Store;
   TBOEMailStore EMail;
   TSessionTable Sessions;
+  TLoginThrottle Throttle;
   TServerContext Context;
   TROJSONMessage Message;
   TROJSONMessage Stranger;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/kavex-appserver/LoginThrottle.h"
 #include "tools/kavex-appserver/Secrets.h"
 
 namespace kavex::appserver {
@@ -21,6 +22,11 @@ struct TFault {
 // std::invalid_argument.
 TFault ParseFault(const std::string& text);
 
+// The fault of one request taken from a file: when the file exists it is removed and its text (a
+// mode as ParseFault reads it) holds for the request that took it; otherwise the run's fault.
+// Lets a test break exactly the next call, and see that the call arrived (the file is gone).
+TFault TakeFaultFile(const std::filesystem::path& file, const TFault& otherwise);
+
 struct TServeOptions {
   int Port = 0;  // 0 picks a free port
   std::filesystem::path Database;
@@ -29,6 +35,8 @@ struct TServeOptions {
   std::chrono::milliseconds SessionIdle{std::chrono::minutes(30)};
   int APIVersion = 7;
   TFault Fault;
+  std::filesystem::path FaultFile;  // empty: none
+  TLoginPolicy LoginPolicy;
 };
 
 class TAppHttpServer {

@@ -44,4 +44,19 @@ bool VerifyPassword(const std::string& password, const TPasswordHash& stored) {
   return CRYPTO_memcmp(hash.data(), stored.Hash.data(), kHashBytes) == 0;
 }
 
+const TPasswordHash& NobodysPasswordHash() {
+  // Random salt and hash bytes: no password derives to them, and nothing is derived up front.
+  static const TPasswordHash nobodys = [] {
+    TPasswordHash hash;
+    hash.Salt.assign(kSaltBytes, '\0');
+    hash.Hash.assign(kHashBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(hash.Salt.data()), kSaltBytes) != 1 ||
+        RAND_bytes(reinterpret_cast<unsigned char*>(hash.Hash.data()), kHashBytes) != 1)
+      throw std::runtime_error("no cryptographic random bytes available");
+    hash.Iterations = kPasswordIterations;
+    return hash;
+  }();
+  return nobodys;
+}
+
 }  // namespace kavex::appserver

@@ -19,4 +19,8 @@ TPasswordHash HashPassword(const std::string& password, int iterations = kPasswo
 // Compares in constant time; a record without hash matches nothing.
 bool VerifyPassword(const std::string& password, const TPasswordHash& stored);
 
+// A hash of the cost HashPassword gives, that no password matches: a login under a user name nobody
+// has is checked against it, so it takes as long as a wrong password.
+const TPasswordHash& NobodysPasswordHash();
+
 }  // namespace kavex::appserver

@@ -51,19 +51,37 @@ std::optional<TPersonRecord> TLoginServiceImpl::TrustedPerson(const std::string&
   return FContext.Store.PersonByOSLogin(loginName, shortName);
 }
 
+// A name nobody has is checked against nobody's hash: the answer takes as long as for a wrong
+// password, so its time does not tell which names exist.
+std::optional<TPersonRecord> TLoginServiceImpl::PersonWithPassword(const std::string& userName,
+                                                                   const std::string& PassWord) {
+  std::optional<TPersonRecord> person = FContext.Store.PersonByUserName(userName);
+  const std::optional<TPasswordHash> stored =
+      person ? FContext.Store.PasswordHashOf(person->OID) : std::nullopt;
+  const bool matches = FContext.PasswordCheck(PassWord, stored ? *stored : NobodysPasswordHash());
+  if (!matches || !stored) return std::nullopt;
+  return person;
+}
+
 ETLoginResult TLoginServiceImpl::AdvancedServerLogin(const std::string& ID,
                                                      const std::string& PassWord, ETClientType,
                                                      TDateTime, const std::string&,
                                                      const std::string&,
                                                      std::optional<DTLoginInfo>& LoginInfo) {
   LoginInfo.reset();
+  if (FContext.Throttle) FContext.Throttle->Wait(ID, FPeer);
   std::optional<TPersonRecord> person;
   if (ID.compare(0, FContext.Secrets.TrustedLoginMarkerBegin.size(),
                  FContext.Secrets.TrustedLoginMarkerBegin) == 0) {
     person = TrustedPerson(ID, PassWord);
   } else {
-    person = FContext.Store.PersonByUserName(ID);
-    if (person && !FContext.Store.CheckPassword(person->OID, PassWord)) person.reset();
+    person = PersonWithPassword(ID, PassWord);
+  }
+  if (FContext.Throttle) {
+    if (person)
+      FContext.Throttle->Succeeded(ID, FPeer);
+    else
+      FContext.Throttle->Failed(ID, FPeer);
   }
   if (!person) return ETLoginResult_Invalid;
   const ETLoginResult result = StateResult(*person);
@@ -325,7 +343,7 @@ void RegisterAppServerServices(platform::remoting::TRODispatcher& dispatcher,
   RegisterLoginService(dispatcher,
                        [&context](const platform::remoting::TROCallInfo& call) -> ILoginService& {
                          thread_local std::optional<TLoginServiceImpl> service;
-                         service.emplace(context, call.ClientID);
+                         service.emplace(context, call.ClientID, call.Peer);
                          return *service;
                        });
   RegisterCoreService(dispatcher,

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "src/server/contract/AppServerLibrary_Intf.h"
 #include "tools/kavex-appserver/EMailStore.h"
+#include "tools/kavex-appserver/LoginThrottle.h"
+#include "tools/kavex-appserver/PasswordHash.h"
 #include "tools/kavex-appserver/Secrets.h"
 #include "tools/kavex-appserver/Sessions.h"
 #include "tools/kavex-appserver/Store.h"
@@ -30,13 +33,17 @@ struct TServerContext {
   TSessionTable& Sessions;
   const TAppServerSecrets& Secrets;
   TServiceSettings Settings;
+  TLoginThrottle* Throttle = nullptr;  // none: failed logins are not slowed
+  // Checks a password against a stored hash; the one costly step of a login.
+  std::function<bool(const std::string& password, const TPasswordHash& stored)> PasswordCheck =
+      VerifyPassword;
 };
 
 class TLoginServiceImpl final : public ILoginService {
  public:
-  // clientID is the session id of the call being served.
-  TLoginServiceImpl(TServerContext& context, std::string clientID)
-      : FContext(context), FClientID(std::move(clientID)) {}
+  // clientID is the session id of the call being served, peer the caller's address.
+  TLoginServiceImpl(TServerContext& context, std::string clientID, std::string peer = {})
+      : FContext(context), FClientID(std::move(clientID)), FPeer(std::move(peer)) {}
 
   ETLoginResult AdvancedServerLogin(const std::string& ID, const std::string& PassWord,
                                     ETClientType ClientType, TDateTime ErrorTime,
@@ -47,9 +54,12 @@ class TLoginServiceImpl final : public ILoginService {
 
  private:
   std::optional<TPersonRecord> TrustedPerson(const std::string& ID, const std::string& PassWord);
+  std::optional<TPersonRecord> PersonWithPassword(const std::string& userName,
+                                                  const std::string& PassWord);
 
   TServerContext& FContext;
   std::string FClientID;
+  std::string FPeer;
 };
 
 class TCoreServiceImpl final : public ICoreService {

@@ -37,6 +37,13 @@ std::int32_t TSessionTable::Use(const std::string& clientID) {
   return found->second.PersonOID;
 }
 
+bool TSessionTable::Live(const std::string& clientID) {
+  const auto now = FClock();
+  std::lock_guard lock(FLock);
+  DropIdle(now);
+  return FSessions.contains(clientID);
+}
+
 std::size_t TSessionTable::Count() {
   const auto now = FClock();
   std::lock_guard lock(FLock);

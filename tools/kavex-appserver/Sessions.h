@@ -26,6 +26,8 @@ class TSessionTable {
   // The person of a live session, which counts as used now. A missing or idle session raises
   // EROSessionNotFound with the class name SessionNotFoundException.
   std::int32_t Use(const std::string& clientID);
+  // Whether clientID has a live session, without counting as a use.
+  bool Live(const std::string& clientID);
   std::size_t Count();
 
  private:

@@ -241,20 +241,18 @@ std::optional<TPersonRecord> TAppServerStore::PersonByOSLogin(const std::string&
                      });
 }
 
-bool TAppServerStore::CheckPassword(std::int32_t personOID, const std::string& password) {
+std::optional<TPasswordHash> TAppServerStore::PasswordHashOf(std::int32_t personOID) {
   TPasswordHash stored;
-  {
-    std::lock_guard lock(FLock);
-    SQLite::Statement q(*FDb, "SELECT pw_salt, pw_hash, pw_iterations FROM persons WHERE oid = ?");
-    q.bind(1, personOID);
-    if (!q.executeStep() || q.getColumn(1).isNull()) return false;
-    stored.Salt.assign(static_cast<const char*>(q.getColumn(0).getBlob()),
-                       static_cast<std::size_t>(q.getColumn(0).getBytes()));
-    stored.Hash.assign(static_cast<const char*>(q.getColumn(1).getBlob()),
-                       static_cast<std::size_t>(q.getColumn(1).getBytes()));
-    stored.Iterations = q.getColumn(2).getInt();
-  }
-  return VerifyPassword(password, stored);
+  std::lock_guard lock(FLock);
+  SQLite::Statement q(*FDb, "SELECT pw_salt, pw_hash, pw_iterations FROM persons WHERE oid = ?");
+  q.bind(1, personOID);
+  if (!q.executeStep() || q.getColumn(1).isNull()) return std::nullopt;
+  stored.Salt.assign(static_cast<const char*>(q.getColumn(0).getBlob()),
+                     static_cast<std::size_t>(q.getColumn(0).getBytes()));
+  stored.Hash.assign(static_cast<const char*>(q.getColumn(1).getBlob()),
+                     static_cast<std::size_t>(q.getColumn(1).getBytes()));
+  stored.Iterations = q.getColumn(2).getInt();
+  return stored;
 }
 
 void TAppServerStore::SetPassword(const std::string& userName, const std::string& password) {

@@ -11,6 +11,7 @@
 
 #include "src/server/contract/AppServerLibrary_Intf.h"
 #include "src/shared/Exceptions.h"
+#include "tools/kavex-appserver/PasswordHash.h"
 
 namespace SQLite {
 class Database;
@@ -65,7 +66,8 @@ class TAppServerStore {
   std::optional<TPersonRecord> PersonByOSLogin(const std::string& loginName,
                                                const std::string& shortLoginName);
   std::optional<TPersonRecord> PersonByCode(const std::string& personID);
-  bool CheckPassword(std::int32_t personOID, const std::string& password);
+  // The person's stored hash; none when no password is set.
+  std::optional<TPasswordHash> PasswordHashOf(std::int32_t personOID);
   void SetPassword(const std::string& userName, const std::string& password);
   void SetOSLogin(const std::string& userName, const std::string& osLogin);
 

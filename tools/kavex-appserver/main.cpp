@@ -90,8 +90,15 @@ int main(int argc, char** argv) {
   serveCmd->add_option("--session-idle", sessionIdleSeconds, "seconds a session may stay idle")
       ->check(CLI::NonNegativeNumber);
   serveCmd->add_option("--api-version", serve.APIVersion, "what GetAPIVersion answers");
+  int freeFailedLogins = -1;
+  serveCmd->add_option("--free-failed-logins", freeFailedLogins,
+                       "failed logins in a row, per user name and per address, before the next "
+                       "ones are slowed (default 3 per name, 10 per address)");
   serveCmd->add_option("--fault", fault,
                        "delay:MS, http500, garbage, wrong-envelope or drop-sessions");
+  serveCmd->add_option("--fault-file", serve.FaultFile,
+                       "a file that, when present, is removed and its fault (not drop-sessions) "
+                       "holds for the one request that took it");
 
   auto* secretsCmd = app.add_subcommand("secrets", "The shared secrets in the registry");
   secretsCmd->require_subcommand(1);
@@ -147,6 +154,9 @@ int main(int argc, char** argv) {
   try {
     if (*serveCmd) {
       serve.Fault = ParseFault(fault);
+      if (freeFailedLogins >= 0)
+        serve.LoginPolicy.FreeFailuresPerName = serve.LoginPolicy.FreeFailuresPerAddress =
+            freeFailedLogins;
       serve.SessionIdle =
           std::chrono::milliseconds(static_cast<long long>(sessionIdleSeconds * 1000));
       return Serve(serve);

@@ -15,10 +15,14 @@
 #include <cstring>
 
 #include "platform/windows/desktop/DesktopError.h"
+#include "platform/windows/files/TrustedPath.h"
 
 namespace kavex::platform::windows::desktop {
 
 namespace {
+
+using windows::TTrustedOwners;
+using windows::UntrustedReason;
 
 constexpr const char* kLockName = "lock";
 constexpr const char* kCounterName = "counter";
@@ -76,12 +80,8 @@ DesktopFolder::DesktopFolder(const std::filesystem::path& path) : path_(path) {
   }
   struct stat st {};
   if (::fstat(fd_.Get(), &st) != 0) ThrowErrno("cannot inspect " + Describe(path), errno);
-  if (st.st_uid != ::geteuid()) {
-    throw DesktopError(Describe(path) + " belongs to user " + std::to_string(st.st_uid) +
-                       ", not to the current user");
-  }
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    throw DesktopError(Describe(path) + " can be written by other users; refusing to use it");
+  if (const auto reason = UntrustedReason(st.st_uid, st.st_mode, TTrustedOwners::User)) {
+    throw DesktopError(Describe(path) + " " + *reason + "; refusing to use it");
   }
   if ((st.st_mode & 077) != 0 && ::fchmod(fd_.Get(), 0700) != 0) {
     ThrowErrno("cannot close " + Describe(path) + " to other users", errno);

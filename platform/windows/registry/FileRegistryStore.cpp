@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/windows/files/FileText.h"
+#include "platform/windows/files/TrustedPath.h"
 #include "platform/windows/files/UniqueFd.h"
 #include "platform/windows/registry/RegistryText.h"
 
@@ -61,6 +62,17 @@ std::filesystem::path HomeFolder() {
   throw ERegistryException("Registry: no home folder for the registry files");
 }
 
+// The hives hold settings and secrets: a folder someone else can change is not used at all.
+void CheckFolder(const std::filesystem::path& folder) {
+  std::error_code missing;
+  if (!std::filesystem::exists(folder, missing)) return;  // read as empty, created as ours
+  try {
+    CheckTrustedPath(folder, TTrustedOwners::UserOrRoot);
+  } catch (const EUntrustedPathError& error) {
+    throw ERegistryException(std::string("Registry: the registry folder ") + error.what());
+  }
+}
+
 std::atomic<IRegistryStore*> gDefaultOverride{nullptr};
 
 }  // namespace
@@ -88,6 +100,7 @@ std::filesystem::path FileRegistryStore::HiveFile(RegistryRoot root) const {
 FileRegistryStore::Cached& FileRegistryStore::Refresh(RegistryRoot root) {
   Cached& cached = cache_[root == RegistryRoot::CurrentUser ? 0 : 1];
   const std::filesystem::path path = HiveFile(root);
+  CheckFolder(folder_);
   std::string text = ReadHive(path);
   if (cached.loaded && text == cached.text) return cached;
   cached.hive = ParseRegistryText(text, root, path.string());
@@ -106,6 +119,7 @@ void FileRegistryStore::Modify(RegistryRoot root,
                                const std::function<bool(RegistryKeyNode&)>& change) {
   std::lock_guard lock(mutex_);
   CreateFolder(folder_);
+  CheckFolder(folder_);
   const std::filesystem::path lockPath = HiveFile(root).string() + ".lock";
   UniqueFd lockFile(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (lockFile.Get() < 0) FailOn("open", lockPath);

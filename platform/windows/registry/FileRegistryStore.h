@@ -14,7 +14,8 @@ namespace kavex::platform::windows {
 // file, so a value another process wrote is seen as soon as its write returned. Every write holds
 // an exclusive flock on the lock file, re-reads, applies, writes a temporary file, syncs it and
 // renames it over the hive, in regedit's export layout (comments a person added are not kept). A
-// file that cannot be parsed raises ERegistryFileError and is never written over.
+// file that cannot be parsed raises ERegistryFileError and is never written over. A folder that
+// is not the user's or root's alone (CheckTrustedPath) raises ERegistryException on every access.
 class FileRegistryStore final : public IRegistryStore {
  public:
   explicit FileRegistryStore(std::filesystem::path folder);

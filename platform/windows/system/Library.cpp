@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/windows/files/TrustedPath.h"
+
 namespace kavex::platform::windows {
 namespace {
 
@@ -109,7 +111,8 @@ std::optional<std::filesystem::path> FindLibraryFile(
   CheckLibraryName(windowsName);
   const std::string base = BaseName(windowsName);
   for (const auto& folder : searchPath) {
-    if (folder.empty()) continue;
+    // A relative entry would depend on the current folder, which anyone may have chosen.
+    if (!folder.is_absolute()) continue;
     for (const std::string& candidate : {"lib" + base + ".so", base + ".so"}) {
       if (auto found = FindInFolder(folder, candidate)) return std::filesystem::absolute(*found);
     }
@@ -131,8 +134,17 @@ std::unique_ptr<ILibrary> DynamicLibraryLoader::LoadLibrary(std::string_view win
 }
 
 std::unique_ptr<ILibrary> DynamicLibraryLoader::LoadFile(const std::filesystem::path& file) {
-  // The path always holds a folder part, so dlopen never runs its own search.
-  const auto absolute = std::filesystem::absolute(file);
+  // An absolute path only, so dlopen never runs its own search nor depends on the current folder;
+  // and only code nobody but the user or root can have put or changed there.
+  if (!file.is_absolute()) {
+    throw LibraryLoadError("Cannot load library " + file.string() + ": not an absolute path");
+  }
+  try {
+    CheckTrustedPath(file, TTrustedOwners::UserOrRoot);
+  } catch (const EUntrustedPathError& error) {
+    throw LibraryLoadError("Cannot load library " + file.string() + ": " + error.what());
+  }
+  const auto& absolute = file;
   void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();

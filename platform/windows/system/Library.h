@@ -34,12 +34,13 @@ class ILibraryLoader {
   virtual std::unique_ptr<ILibrary> LoadLibrary(std::string_view windowsName) = 0;
 };
 
-// $KAVEX_LIBRARY_PATH (colon-separated; empty entries skipped), then the running program's folder.
+// $KAVEX_LIBRARY_PATH (colon-separated; empty entries skipped, relative ones never searched),
+// then the running program's folder.
 std::vector<std::filesystem::path> DefaultLibrarySearchPath();
 
 // The file a Windows library name stands for: a ".dll" extension (any case) is dropped, then
-// "lib<base>.so" or "<base>.so" is looked for, without case, in each folder in order. A name with a
-// folder part is refused (LibraryLoadError): libraries come from the search path only.
+// "lib<base>.so" or "<base>.so" is looked for, without case, in each absolute folder in order. A
+// name with a folder part is refused (LibraryLoadError): libraries come from the search path only.
 std::optional<std::filesystem::path> FindLibraryFile(
     std::string_view windowsName, const std::vector<std::filesystem::path>& searchPath);
 
@@ -51,7 +52,8 @@ class DynamicLibraryLoader final : public ILibraryLoader {
 
   std::unique_ptr<ILibrary> LoadLibrary(std::string_view windowsName) override;
 
-  // Loads exactly this file; throws LibraryLoadError with the loader's reason when it cannot.
+  // Loads exactly this file; throws LibraryLoadError with the loader's reason when it cannot, and
+  // for a relative path or a file that is not trusted (CheckTrustedPath, the user's or root's).
   static std::unique_ptr<ILibrary> LoadFile(const std::filesystem::path& file);
 
  private:

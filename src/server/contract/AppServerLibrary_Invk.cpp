@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "platform/windows/system/SecureWipe.h"
 #include "src/server/contract/AppServerLibrary_Json.h"
 
 namespace kavex {
@@ -41,7 +42,8 @@ void RegisterLoginService(TRODispatcher& dispatcher, TLoginServiceResolver resol
   on("AdvancedServerLogin",
      [resolve](const TROCallInfo& call, const Json& p, const TROMessageOptions& o) {
        const auto ID = Param<std::string>(p, "ID", o);
-       const auto PassWord = Param<std::string>(p, "PassWord", o);
+       auto PassWord = Param<std::string>(p, "PassWord", o);
+       const platform::windows::TWipeOnExit wipe(PassWord);
        const auto ClientType = Param<ETClientType>(p, "ClientType", o);
        TDateTime ErrorTime = 0;
        ReadParamAs<DateTimeCodec>(p, "ErrorTime", ErrorTime, o);

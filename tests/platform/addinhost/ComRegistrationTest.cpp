@@ -97,6 +97,8 @@ TEST_F(RegistrationTest, perUserWritesTheClassProgIdAndOutlookKeysOfTheUser) {
   EXPECT_EQ(Value(user, "\\Software\\Classes\\TypeLib\\" + info.TypeLibID + "\\1.0"),
             "KavexTestAddin Library");
   EXPECT_EQ(Value(user, "\\Software\\Classes\\Interface\\" + info.InterfaceID), "ITest_Addin");
+  EXPECT_EQ(Value(user, "\\Software\\Classes\\Interface\\" + info.InterfaceID, "HelpString"),
+            "Dispatch interface for Test_Addin Object");
   const std::string addinKey =
       "\\Software\\Microsoft\\Office\\Outlook\\Addins\\KavexTestAddin.Test_Addin";
   EXPECT_EQ(Value(user, addinKey, "LoadBehavior"), "3");

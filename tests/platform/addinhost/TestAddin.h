@@ -15,6 +15,7 @@ inline TComClassInfo TestAddinClass() {
   info.ClassID = "{0D9A4E27-3B6F-4C81-A5D2-7E1F0B8C6A45}";
   info.InterfaceName = "ITest_Addin";
   info.InterfaceID = "{9F2C7B14-5D3A-4E60-B8F1-2C6D0A7E9B38}";
+  info.InterfaceHelp = "Dispatch interface for Test_Addin Object";
   info.FriendlyName = "Kavex Test Add-in";
   info.Description = "Add-in used by the registration tests";
   return info;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -327,6 +328,7 @@ TEST_F(LogKitTest, theLiveViewerReceivesTheSameLinesAsTheLogFile) {
   manager_.SetEnabled(true);
   const auto file = useLogFile("viewer");
   manager_.DefaultDestination().SetViewerActive(true);
+  // Connects only when the kernel's tables name this user as the listener's owner.
   ASSERT_TRUE(manager_.ConnectUsingTcp("127.0.0.1", viewer.port()));
 
   manager_.CodeSite().EnterMethod("TAppServer.Connect");
@@ -356,6 +358,35 @@ TEST_F(LogKitTest, withoutAViewerLinesAreDroppedUntilOneListens) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(parse(lines[0]).text, "the viewer is up");
   EXPECT_EQ(readLines(file).size(), 2u);
+}
+
+TEST_F(LogKitTest, aViewerOfAnotherUserGetsNothingAndTheLogSaysSoOnce) {
+  ViewerListener viewer;
+  viewer.listen();
+  manager_.SetEnabled(true);
+  const auto file = useLogFile("otheruser");
+  manager_.DefaultDestination().SetViewerActive(true);
+  const unsigned stranger = ::geteuid() + 1;
+  std::vector<int> asked;
+  manager_.SetViewerOwnerLookup([&](int socketFd) -> std::optional<unsigned> {
+    asked.push_back(socketFd);
+    return stranger;
+  });
+  manager_.SetViewerRetryInterval(std::chrono::milliseconds(0));
+
+  EXPECT_FALSE(manager_.ConnectUsingTcp("127.0.0.1", viewer.port()));
+  for (int i = 0; i < 3; ++i) manager_.CodeSite().Send("subject of a client");
+  EXPECT_FALSE(manager_.ViewerConnected());
+  EXPECT_EQ(asked.size(), 4u);
+  EXPECT_TRUE(viewer.readLines(1).empty());  // connected, then closed without a line
+
+  std::vector<std::string> texts;
+  for (const auto& record : readRecords(file)) texts.push_back(record.text);
+  const std::string notice = "The live viewer at 127.0.0.1:" + std::to_string(viewer.port()) +
+                             " belongs to user " + std::to_string(stranger) +
+                             ", not to this user: nothing is sent to it.";
+  EXPECT_EQ(texts, (std::vector<std::string>{"subject of a client", notice, "subject of a client",
+                                             "subject of a client"}));
 }
 
 TEST_F(LogKitTest, theLiveViewerIsReachedOnLoopbackOnly) {

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -165,7 +166,27 @@ TEST(EnvelopeTest, RefusesMalformedBodiesWithoutInterpretingThem) {
     } catch (const EROInvalidEnvelope& e) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
     }
+    EXPECT_THROW(envelope.UnwrapTail(c.body, 64), EROInvalidEnvelope);
   }
+}
+
+// The tail read alone is the message's end, whatever block boundaries the cut falls on.
+TEST(EnvelopeTest, TheTailReadAloneIsTheMessagesEnd) {
+  const TROAESEncryptionEnvelope envelope(kPassword);
+  for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 100u, 1000u}) {
+    std::string message(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) message[i] = static_cast<char>('a' + i % 26);
+    const std::string body = envelope.Wrap(message);
+    for (const std::size_t max : {0u, 1u, 16u, 20u, 64u, 5000u}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, tail of " + std::to_string(max));
+      EXPECT_EQ(envelope.UnwrapTail(body, max), message.substr(size - std::min(size, max)));
+    }
+  }
+  // A stated length short of the ciphertext ends the message there, as Unwrap does.
+  std::string body = envelope.Wrap(std::string(40, 'x') + "end" + std::string(40, 'y'));
+  body[9] = 43;
+  EXPECT_EQ(envelope.Unwrap(body), std::string(40, 'x') + "end");
+  EXPECT_EQ(envelope.UnwrapTail(body, 5), "xxend");
 }
 
 TEST(EnvelopeTest, AnEmptyPasswordIsRefused) {

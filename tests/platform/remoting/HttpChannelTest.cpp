@@ -1,10 +1,16 @@
 // The HTTP(S) channel against a loopback server: calls, statuses, login-needed retries.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "LoopbackServer.h"
@@ -12,6 +18,7 @@
 #include "platform/remoting/Dispatcher.h"
 #include "platform/remoting/Envelope.h"
 #include "platform/remoting/HttpChannel.h"
+#include "platform/remoting/HttpProbe.h"
 #include "platform/remoting/Values.h"
 
 namespace kavex::platform::remoting {
@@ -229,6 +236,173 @@ TEST_F(HttpsChannelTest, ACertificateTrustedThroughTheCaFileWorksAndAnUntrustedO
   } catch (const EROTransportError& e) {
     EXPECT_EQ(e.HTTPStatus(), 0);
     EXPECT_NE(std::string(e.what()).find("certificate"), std::string::npos) << e.what();
+  }
+}
+
+// An answer that goes on forever, one byte at a time: never stalled, never finished.
+bool TrickleByte(httplib::DataSink& sink) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the server's pace
+  return sink.write("x", 1);
+}
+
+TEST_F(HttpChannelTest, AnAnswerThatNeverEndsEndsInATimeOutError) {
+  auto routes = std::make_unique<httplib::Server>();
+  routes->Post("/trickle", [](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider(
+        "application/octet-stream",
+        [](std::size_t, httplib::DataSink& sink) { return TrickleByte(sink); });
+  });
+  LoopbackServer server(std::move(routes));
+  TROHTTPChannel channel(server.BaseURL() + "/trickle");
+  channel.SetTimeoutMs(300);
+  try {
+    Echo(channel, "x");
+    ADD_FAILURE() << "an endless answer was waited for";
+  } catch (const EROTransportError& e) {
+    EXPECT_NE(std::string(e.what()).find("timed out"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(HttpChannelTest, AnAnswerAnnouncedLargerThanTheCapIsRefused) {
+  auto routes = std::make_unique<httplib::Server>();
+  routes->Post("/huge", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(
+        std::size_t{300} << 20, "application/octet-stream",
+        [](std::size_t, std::size_t, httplib::DataSink& sink) { return TrickleByte(sink); });
+  });
+  LoopbackServer server(std::move(routes));
+  TROHTTPChannel channel(server.BaseURL() + "/huge");
+  channel.SetTimeoutMs(10'000);  // bounds the test should the size go unchecked
+  try {
+    Echo(channel, "x");
+    ADD_FAILURE() << "an oversized answer was taken";
+  } catch (const EROTransportError& e) {
+    EXPECT_NE(std::string(e.what()).find("larger than the channel takes"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(HttpChannelTimeoutTest, EveryCallHasAnOverallTimeOutThatGrowsWithTheRequest) {
+  TROHTTPChannel channel;
+  const long base = TROHTTPChannel::kDefaultTimeoutMs;
+  EXPECT_GE(base, 60'000);
+  EXPECT_EQ(channel.TimeoutMs(), base);
+  // Sending the request and reading as much back, each at 64 KiB a second.
+  const std::pair<std::size_t, long> rows[] = {{0, base},
+                                               {1000, base + 30},
+                                               {64 * 1024, base + 2000},
+                                               {std::size_t{200} << 20, base + 6'400'000}};
+  for (const auto& [bytes, expected] : rows) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(channel.ExchangeTimeoutMs(bytes), expected);
+  }
+  channel.SetTimeoutMs(300);
+  EXPECT_EQ(channel.ExchangeTimeoutMs(64 * 1024), 2300);
+  channel.SetTimeoutMs(0);  // no call goes without a limit
+  EXPECT_EQ(channel.TimeoutMs(), base);
+  EXPECT_LT(TROHTTPChannel::kMaxAnswerBytes, std::size_t{512} << 20);
+}
+
+// Sets environment variables (nullopt: removes them) and puts back what was there.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(
+      std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      FKept.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      Set(name, value);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : FKept) Set(name.c_str(), value);
+  }
+
+ private:
+  static void Set(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> FKept;
+};
+
+std::string DeadURL() {
+  int port = 0;
+  {
+    LoopbackServer gone(std::make_unique<httplib::Server>());
+    port = gone.Port();
+  }
+  return "http://127.0.0.1:" + std::to_string(port);
+}
+
+TEST_F(HttpChannelTest, LoopbackIsReachedWithoutTheProxyByTheProbeAndTheChannel) {
+  const std::string dead = DeadURL();
+  const ScopedEnvironment environment({{"http_proxy", dead},
+                                       {"https_proxy", dead},
+                                       {"HTTPS_PROXY", dead},
+                                       {"ALL_PROXY", dead},
+                                       {"no_proxy", std::nullopt},
+                                       {"NO_PROXY", std::nullopt}});
+  auto routes = WithRoutes(std::make_unique<httplib::Server>());
+  routes->Get("/", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("here", "text/plain");
+  });
+  LoopbackServer server(std::move(routes));
+  LogIn();
+  EXPECT_EQ(ProbeHttpStatus(server.BaseURL(), {}), 200);
+  TROHTTPChannel channel(server.BaseURL() + "/V7JSON");
+  EXPECT_EQ(Echo(channel, "direct"), "echo: direct");
+}
+
+TEST_F(HttpChannelTest, OtherHostsGoThroughTheProxyForTheProbeAndTheChannelAlike) {
+  std::mutex mutex;
+  std::vector<std::string> proxied;
+  auto proxy = std::make_unique<httplib::Server>();
+  const auto record = [&](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex);
+    proxied.push_back(request.method + " " + request.path);
+    response.set_content("proxied", "text/plain");
+  };
+  proxy->Get(".*", record);
+  proxy->Post(".*", record);
+  LoopbackServer proxyServer(std::move(proxy));
+  const std::string host = "kavex-proxy-test.invalid";
+  struct Row {
+    const char* Name;
+    std::optional<std::string> NoProxy;
+    bool ViaProxy;
+  } rows[] = {
+      {"no exceptions", std::nullopt, true},
+      {"another host excepted", "other.invalid", true},
+      {"this host excepted", host, false},
+      {"every host excepted", "*", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const ScopedEnvironment environment({{"http_proxy", proxyServer.BaseURL()},
+                                         {"no_proxy", row.NoProxy},
+                                         {"NO_PROXY", std::nullopt}});
+    {
+      std::lock_guard lock(mutex);
+      proxied.clear();
+    }
+    EXPECT_EQ(ProbeHttpStatus("http://" + host, {}), row.ViaProxy ? 200 : 0);
+    TROHTTPChannel channel("http://" + host + "/V7JSON");
+    try {
+      Echo(channel, "x");
+      ADD_FAILURE() << "the proxy's text was taken as a message";
+    } catch (const EROTransportError& e) {
+      EXPECT_EQ(e.HTTPStatus(), row.ViaProxy ? 200 : 0) << e.what();
+    }
+    const std::vector<std::string> expected =
+        row.ViaProxy ? std::vector<std::string>{"GET http://" + host + "/",
+                                                "POST http://" + host + "/V7JSON"}
+                     : std::vector<std::string>{};
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(proxied, expected);
   }
 }
 

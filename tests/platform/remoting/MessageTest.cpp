@@ -24,7 +24,7 @@ constexpr char kClientID[] = "{8D0F6A52-3C1B-4E7A-9F21-6B5D2C8E4A10}";
 
 TROMessageOptions SystemOptions() { return {true, true, true, true, true}; }
 
-TROCallInfo ExampleCall() { return {"CoreService", "GetCase", kClientID, kClientID}; }
+TROCallInfo ExampleCall() { return {"CoreService", "GetCase", kClientID, kClientID, ""}; }
 
 TEST(MessageTest, WritesTheRequestExampleByteForByte) {
   TROJSONMessage message(SystemOptions());

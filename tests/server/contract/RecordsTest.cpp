@@ -103,7 +103,7 @@ TEST(RecordTest, TheGetCaseAnswerMatchesItsByteForByteExample) {
                                  kSystemOptions);
   const platform::remoting::TROCallInfo call{"CoreService", "GetCase",
                                              "{8D0F6A52-3C1B-4E7A-9F21-6B5D2C8E4A10}",
-                                             "{8D0F6A52-3C1B-4E7A-9F21-6B5D2C8E4A10}"};
+                                             "{8D0F6A52-3C1B-4E7A-9F21-6B5D2C8E4A10}", {}};
   EXPECT_EQ(message.WriteResponse(call, result), example);
 
   std::optional<DTCase> read;

@@ -36,6 +36,16 @@ TFilingServer::TFilingServer(const std::string& name, const fs::path& dataDir,
   }
   std::vector<std::string> arguments{"--db", FDatabase.string(), "--data-dir", FDataDir.string()};
   arguments.insert(arguments.end(), moreArguments.begin(), moreArguments.end());
+  FArguments = arguments;
+  FProcess = std::make_unique<appserver_test::AppServerProcess>(arguments);
+}
+
+void TFilingServer::Restart() {
+  const int port = FProcess->Port();
+  FProcess->Stop();
+  std::vector<std::string> arguments = FArguments;
+  arguments.insert(arguments.end(), {"--port", std::to_string(port)});
+  FProcess.reset();
   FProcess = std::make_unique<appserver_test::AppServerProcess>(arguments);
 }
 

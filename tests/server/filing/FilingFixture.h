@@ -28,6 +28,10 @@ class TFilingServer {
   const std::filesystem::path& DataDir() const { return FDataDir; }
   int Port() const { return FProcess->Port(); }
   void Stop() { FProcess->Stop(); }
+  // Ends it with SIGKILL, in the middle of whatever it was doing.
+  void Kill() { FProcess->Kill(); }
+  // Serves again on the same port, database and arguments: it knows no session then.
+  void Restart();
   // SQL on the server's database with text parameters ?1, ?2, ... (the test's look at the store).
   void Exec(const std::string& sql, const std::vector<std::string>& parameters = {}) const;
   std::int64_t Scalar(const std::string& sqlQuery) const;
@@ -35,6 +39,7 @@ class TFilingServer {
  private:
   std::filesystem::path FDatabase;
   std::filesystem::path FDataDir;
+  std::vector<std::string> FArguments;
   std::unique_ptr<appserver_test::AppServerProcess> FProcess;
 };
 

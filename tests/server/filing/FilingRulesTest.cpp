@@ -95,7 +95,7 @@ TEST_F(FilingRulesTest, WithoutAServerEveryOperationGivesItsNeutralValue) {
     const char* Name;
     std::string Host;
     int Port;
-  } rows[] = {{"no server address", "", 0}, {"server down", "localhost", deadPort}};
+  } rows[] = {{"no server address", "", deadPort}, {"server down", "localhost", deadPort}};
   for (const Row& row : rows) {
     auto facade = MakeFacade(row.Host, row.Port);
     TShowViews show;

@@ -17,7 +17,9 @@ using appserver_test::AppServerProcess;
 using Lines = std::vector<std::string>;
 
 std::unique_ptr<AppServerProcess> StartServer(std::vector<std::string> arguments = {}) {
-  arguments.insert(arguments.begin(), {"--db", PrepareFirm().string()});
+  // These tests fail logins on purpose, many in a row: none of them is slowed.
+  arguments.insert(arguments.begin(),
+                   {"--db", PrepareFirm().string(), "--free-failed-logins", "1000"});
   return std::make_unique<AppServerProcess>(arguments);
 }
 

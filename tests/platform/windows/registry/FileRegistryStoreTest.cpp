@@ -116,6 +116,34 @@ TEST(FileRegistryStoreTest, ADamagedFileIsReportedWithItsLineAndLeftAsItWas) {
   EXPECT_TRUE(reg.OpenKey("\\Software", true));
 }
 
+TEST(FileRegistryStoreTest, AFolderOthersCanChangeIsNeitherReadNorWritten) {
+  TestFolder folder;
+  FileRegistryStore store(folder.Path());
+  TRegistry reg(store);
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Kavex\\KavexOffice", true));
+  reg.WriteString("ServerIP", "srv");
+  const std::string hive = ReadFile(store.HiveFile(RegistryRoot::CurrentUser));
+  for (const mode_t mode : {0770, 0707, 01777}) {
+    ASSERT_EQ(::chmod(folder.Path().c_str(), mode), 0);
+    const std::vector<std::function<void()>> uses{
+        [&] { reg.OpenKey("\\Software\\Kavex\\KavexOffice", false); },
+        [&] { reg.WriteString("ServerIP", "planted"); }};
+    for (const auto& use : uses) {
+      try {
+        use();
+        ADD_FAILURE() << "used a folder of mode " << std::oct << mode;
+      } catch (const ERegistryException& error) {
+        EXPECT_NE(std::string(error.what()).find("can be written by other users"),
+                  std::string::npos)
+            << error.what();
+      }
+    }
+  }
+  EXPECT_EQ(ReadFile(store.HiveFile(RegistryRoot::CurrentUser)), hive);
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0700), 0);
+  EXPECT_EQ(reg.ReadString("ServerIP"), "srv");
+}
+
 TEST(FileRegistryStoreTest, TheFolderComesFromTheEnvironment) {
   struct Case {
     const char* registryDir;

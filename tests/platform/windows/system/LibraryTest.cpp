@@ -111,6 +111,66 @@ TEST(LibraryLoadingTest, failuresNameTheLibraryAndTheReason) {
   }
 }
 
+struct TrustCase {
+  const char* Label;
+  fs::perms Folder;  // of the library's folder
+  fs::perms File;
+  fs::perms Above;  // of the folder above it
+  bool Loads;
+  friend void PrintTo(const TrustCase& row, std::ostream* os) { *os << row.Label; }
+};
+
+class LibraryTrustTest : public ::testing::TestWithParam<TrustCase> {};
+
+// Code nobody but the user or root could have put there is loaded; anything else is refused.
+TEST_P(LibraryTrustTest, loadsOnlyFilesAndFoldersNobodyElseCanChange) {
+  const auto root = FreshFolder();
+  const fs::path folder = root / "above" / "lib";
+  fs::create_directories(folder);
+  fs::copy_file(KAVEX_TEST_LIBRARY, folder / "libKavexTestLib.so");
+  fs::permissions(folder / "libKavexTestLib.so", GetParam().File);
+  fs::permissions(folder, GetParam().Folder);
+  fs::permissions(root / "above", GetParam().Above);
+
+  if (GetParam().Loads) {
+    EXPECT_NE(DynamicLibraryLoader::LoadFile(folder / "libKavexTestLib.so"), nullptr);
+  } else {
+    EXPECT_THROW(DynamicLibraryLoader::LoadFile(folder / "libKavexTestLib.so"), LibraryLoadError);
+  }
+}
+
+constexpr auto k755 = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+constexpr auto k644 =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+constexpr auto k777 = fs::perms::all;
+constexpr auto k1777 = fs::perms::all | fs::perms::sticky_bit;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LibraryTrustTest,
+    ::testing::Values(
+        TrustCase{"private", k755, k644, k755, true},
+        TrustCase{"sharedStickyFolderAbove", k755, k644, k1777, true},
+        TrustCase{"fileWritableByOthers", k755, k644 | fs::perms::others_write, k755, false},
+        TrustCase{"fileWritableByGroup", k755, k644 | fs::perms::group_write, k755, false},
+        TrustCase{"folderWritableByGroup", k755 | fs::perms::group_write, k644, k755, false},
+        TrustCase{"folderSharedEvenSticky", k1777, k644, k755, false},
+        TrustCase{"folderAboveWritableByOthers", k755, k644, k777, false}),
+    [](const auto& row) { return std::string(row.param.Label); });
+
+TEST(LibraryLoadingTest, relativePathsAndSearchEntriesAreNeverUsed) {
+  const auto root = FreshFolder();
+  fs::create_directories(root / "a");
+  fs::copy_file(KAVEX_TEST_LIBRARY, root / "a" / "libKavexTestLib.so");
+  const auto previous = fs::current_path();
+  fs::current_path(root);
+
+  EXPECT_THROW(DynamicLibraryLoader::LoadFile("a/libKavexTestLib.so"), LibraryLoadError);
+  EXPECT_EQ(FindLibraryFile("KavexTestLib.dll", {"a"}), std::nullopt);
+  EXPECT_EQ(FindLibraryFile("KavexTestLib.dll", {root / "a"}), root / "a" / "libKavexTestLib.so");
+  fs::current_path(previous);
+}
+
 TEST(FakeLibraryLoaderTest, servesRegisteredExportsAndCountsLoads) {
   static int marker = 0;
   FakeLibraryLoader loader;
