@@ -19,8 +19,10 @@ endif()
 
 set(KAVEX_SANITIZER_FLAGS "")
 if(KAVEX_FUZZ)
-  # Every library of a fuzz build carries coverage so libFuzzer can steer into it.
-  set(KAVEX_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Every library of a fuzz build carries coverage so libFuzzer can steer into it; undefined behaviour
+  # aborts so libFuzzer keeps the input as a finding instead of printing a warning and going on.
+  set(KAVEX_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
 elseif(KAVEX_SANITIZE)
   set(KAVEX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 endif()
@@ -73,6 +75,8 @@ function(kavex_add_library name)
   endif()
   _kavex_common(${name})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  # Building any library checks the include rule first.
+  add_dependencies(${name} kavex_layers)
 endfunction()
 
 # kavex_add_program(<name> SOURCES ... [DEPS ...] [QT])
@@ -145,6 +149,8 @@ function(kavex_add_fuzz name)
     _kavex_common(${name})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE ${A_DEPS})
+    # scripts/fuzz-campaign.sh finds every target, its program and its corpus in this list.
+    set_property(GLOBAL APPEND PROPERTY KAVEX_FUZZ_TARGETS "${name}\t$<TARGET_FILE:${name}>\t${corpus}")
   else()
     add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     _kavex_common(${name})

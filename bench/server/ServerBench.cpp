@@ -12,10 +12,10 @@
 #include "bench/support/RawClient.h"
 #include "bench/support/RawPost.h"
 #include "platform/remoting/HttpChannel.h"
+#include "runtime/DateTime.h"
 #include "src/server/contract/AppServerLibrary_Proxy.h"
 #include "src/server/contract/intJournalEntry.h"
 #include "src/server/untAppServer.h"
-#include "src/shared/DateTime.h"
 
 namespace {
 

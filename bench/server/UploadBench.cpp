@@ -16,10 +16,10 @@
 #include "platform/outlook/MemoryApplication.h"
 #include "platform/outlook/Outlook.h"
 #include "platform/remoting/HttpChannel.h"
+#include "runtime/DateTime.h"
 #include "src/addin/untAddinEmailControler.h"
 #include "src/server/contract/intJournalEntry.h"
 #include "src/server/untAppServer.h"
-#include "src/shared/DateTime.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "src/shared/Base64.h"
+#include "runtime/Base64.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/DateTime.h"
 #include "src/itemdata/untSYSJournalInfo.h"
 #include "src/server/contract/intJournalEntry.h"
-#include "src/shared/DateTime.h"
 
 namespace kavex::bench {
 

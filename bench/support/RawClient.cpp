@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "platform/remoting/Envelope.h"
+#include "runtime/DateTime.h"
 #include "src/server/untServerSecrets.h"
-#include "src/shared/DateTime.h"
 
 namespace kavex::bench {
 namespace {

@@ -10,7 +10,7 @@
 #include "src/itemdata/untSYSJournalInfo.h"
 #include "src/itemdata/untSYSRecipient.h"
 #include "src/itemdata/untSYSSettingManager.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace {
 

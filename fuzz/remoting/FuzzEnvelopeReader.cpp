@@ -7,7 +7,7 @@
 #include "platform/remoting/Envelope.h"
 #include "platform/remoting/Json.h"
 #include "platform/remoting/Message.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace {
 

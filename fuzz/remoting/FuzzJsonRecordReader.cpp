@@ -6,7 +6,7 @@
 
 #include "platform/remoting/Message.h"
 #include "src/server/contract/AppServerLibrary_Json.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 #include "src/shared/StreamText.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "src/shared/AnsiText.h"
-#include "src/shared/Base64.h"
-#include "src/shared/Currency.h"
-#include "src/shared/DateTimeParse.h"
-#include "src/shared/Exceptions.h"
-#include "src/shared/Utf16.h"
+#include "runtime/AnsiText.h"
+#include "runtime/Base64.h"
+#include "runtime/Currency.h"
+#include "runtime/DateTimeParse.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Utf16.h"
 
 namespace {
 template <typename F>

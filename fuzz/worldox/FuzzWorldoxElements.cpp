@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 #include "src/worldox/untSYSWorldoxCOM.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex::platform::outlook {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "src/shared/Utf8.h"
+#include "runtime/Utf8.h"
 
 namespace kavex::platform::outlook {
 

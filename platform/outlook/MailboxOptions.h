@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/windows/system/Guid.h"
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex::platform::outlook {
 

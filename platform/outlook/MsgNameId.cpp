@@ -7,7 +7,7 @@
 
 #include "platform/outlook/OleError.h"
 #include "platform/outlook/SchemaName.h"
-#include "src/shared/Utf16.h"
+#include "runtime/Utf16.h"
 
 namespace kavex::platform::outlook {
 

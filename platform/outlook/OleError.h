@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex::platform::outlook {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex::platform::outlook {
 

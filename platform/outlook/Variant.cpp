@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex::platform::outlook {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex::platform::remoting {
 

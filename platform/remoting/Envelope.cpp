@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/remoting/RemotingErrors.h"
-#include "src/shared/AnsiText.h"
+#include "runtime/AnsiText.h"
 
 namespace kavex::platform::remoting {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex::platform::remoting {
 

@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "platform/windows/system/Guid.h"
-#include "src/shared/Base64.h"
-#include "src/shared/DateTimeFormat.h"
-#include "src/shared/DateTimeParse.h"
+#include "runtime/Base64.h"
+#include "runtime/DateTimeFormat.h"
+#include "runtime/DateTimeParse.h"
 
 namespace kavex::platform::remoting {
 

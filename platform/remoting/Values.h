@@ -17,8 +17,8 @@
 #include "platform/remoting/Json.h"
 #include "platform/remoting/MessageOptions.h"
 #include "platform/remoting/RemotingErrors.h"
-#include "src/shared/Currency.h"
-#include "src/shared/DateTime.h"
+#include "runtime/Currency.h"
+#include "runtime/DateTime.h"
 
 namespace kavex::platform::remoting {
 

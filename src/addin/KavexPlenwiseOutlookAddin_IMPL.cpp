@@ -36,7 +36,7 @@
 #include "src/itemdata/untSysOfficePropertyAccess.h"
 #include "src/server/untAppServer.h"
 #include "src/server/untSysMatterCache.h"
-#include "src/shared/DateTimeFormat.h"
+#include "runtime/DateTimeFormat.h"
 #include "src/ui/frmUIGrowlMessage.h"
 #include "src/worldox/untSysWDSeeding.h"
 

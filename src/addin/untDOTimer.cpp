@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/windows/system/LocaleFormat.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 #include "src/shared/SharedTypes.h"
 
 namespace kavex {

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "platform/windows/system/LocaleFormat.h"
-#include "src/shared/Exceptions.h"
-#include "src/shared/Utf16.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Utf16.h"
 
 namespace kavex {
 namespace {

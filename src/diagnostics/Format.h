@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/windows/system/FormatSettings.h"
+#include "runtime/FormatSettings.h"
 
 namespace kavex {
 

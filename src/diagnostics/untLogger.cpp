@@ -10,8 +10,8 @@
 #include "platform/windows/desktop/Window.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/LocaleFormat.h"
-#include "src/shared/DateTimeFormat.h"
-#include "src/shared/Utf16.h"
+#include "runtime/DateTimeFormat.h"
+#include "runtime/Utf16.h"
 
 namespace kavex {
 namespace {

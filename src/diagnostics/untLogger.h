@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/windows/desktop/WinTypes.h"
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex::platform::logkit {
 class Manager;

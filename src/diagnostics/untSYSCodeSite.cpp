@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/windows/system/CommandLine.h"
-#include "src/shared/Utf16.h"
+#include "runtime/Utf16.h"
 
 namespace kavex {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/windows/desktop/WinTypes.h"
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex {
 

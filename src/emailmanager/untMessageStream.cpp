@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "src/shared/Utf16.h"
+#include "runtime/Utf16.h"
 
 namespace kavex {
 

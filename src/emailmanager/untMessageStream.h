@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/shared/DateTime.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/DateTime.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/windows/desktop/Desktop.h"
-#include "src/shared/Exceptions.h"
-#include "src/shared/Utf16.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Utf16.h"
 
 namespace kavex {
 

@@ -7,8 +7,8 @@
 
 #include "platform/ui/PromptService.h"
 #include "platform/windows/desktop/Desktop.h"
+#include "runtime/AnsiText.h"
 #include "src/emailmanager/untCopyData.h"
-#include "src/shared/AnsiText.h"
 
 namespace kavex {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/Exceptions.h"
 #include "src/itemdata/CommaList.h"
-#include "src/shared/Exceptions.h"
 
 namespace kavex {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "runtime/Exceptions.h"
 #include "src/itemdata/SameText.h"
-#include "src/shared/Exceptions.h"
 
 namespace kavex {
 

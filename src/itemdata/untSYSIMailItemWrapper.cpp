@@ -7,10 +7,10 @@
 
 #include "platform/logkit/LogKit.h"
 #include "platform/outlook/Outlook.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Utf16.h"
 #include "src/itemdata/SameText.h"
 #include "src/itemdata/untSysOfficePropertyAccess.h"
-#include "src/shared/Exceptions.h"
-#include "src/shared/Utf16.h"
 
 namespace kavex {
 

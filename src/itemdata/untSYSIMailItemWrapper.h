@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/outlook/OutlookFwd.h"
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex {
 

@@ -1,9 +1,9 @@
 // The state-string list: lookups by name, assignment with its edit flag, writing and reading.
 #include "src/itemdata/untSYSSettingManager.h"
 
+#include "runtime/Exceptions.h"
 #include "src/itemdata/CommaList.h"
 #include "src/itemdata/SameText.h"
-#include "src/shared/Exceptions.h"
 
 namespace kavex {
 

@@ -7,9 +7,9 @@
 #include "platform/outlook/Outlook.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/Guid.h"
+#include "runtime/Exceptions.h"
 #include "src/diagnostics/untLogger.h"
 #include "src/itemdata/Variant.h"
-#include "src/shared/Exceptions.h"
 
 namespace kavex {
 

@@ -10,14 +10,14 @@
 #include "platform/ui/PromptService.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/SecureWipe.h"
+#include "runtime/DateTime.h"
+#include "runtime/Exceptions.h"
 #include "src/diagnostics/MsgTransceiver.h"
 #include "src/server/contract/AppServerLibrary_Proxy.h"
 #include "src/server/untAppServerMessage.h"
 #include "src/server/untNetworkInfo.h"
 #include "src/server/untSYSEncryption.h"
 #include "src/server/untServerSecrets.h"
-#include "src/shared/DateTime.h"
-#include "src/shared/Exceptions.h"
 
 namespace kavex {
 

@@ -13,7 +13,7 @@
 #include "src/server/contract/intFeeEntry.h"
 #include "src/server/contract/intJournalEntry.h"
 #include "src/server/untAppServer.h"
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex {
 namespace {

@@ -2,10 +2,10 @@
 #include "src/server/untEndPointSettings.h"
 
 #include "platform/windows/system/LocaleFormat.h"
+#include "runtime/AnsiText.h"
+#include "runtime/Base64.h"
+#include "runtime/DateTimeParse.h"
 #include "src/server/untServerSecrets.h"
-#include "src/shared/AnsiText.h"
-#include "src/shared/Base64.h"
-#include "src/shared/DateTimeParse.h"
 #include "src/shared/untAESEncryption.h"
 
 namespace kavex {

@@ -2,7 +2,7 @@
 #include "src/server/untNetworkInfo.h"
 
 #include "platform/windows/system/UserNames.h"
-#include "src/shared/Utf16.h"
+#include "runtime/Utf16.h"
 
 namespace kavex {
 namespace {

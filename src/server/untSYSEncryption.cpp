@@ -10,7 +10,7 @@
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/system/CommandLine.h"
 #include "platform/windows/system/SecureWipe.h"
-#include "src/shared/AnsiText.h"
+#include "runtime/AnsiText.h"
 
 namespace kavex {
 namespace {

@@ -1,8 +1,8 @@
 // The case cache: entries made from the server's case records and the lookup by OID.
 #include "src/server/untSysMatterCache.h"
 
+#include "runtime/AnsiText.h"
 #include "src/server/contract/AppServerLibrary_Intf.h"
-#include "src/shared/AnsiText.h"
 
 namespace kavex {
 

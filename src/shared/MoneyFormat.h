@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/windows/system/FormatSettings.h"
-#include "src/shared/Currency.h"
+#include "runtime/Currency.h"
+#include "runtime/FormatSettings.h"
 
 namespace kavex {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/windows/system/FormatSettings.h"
-#include "src/shared/Currency.h"
+#include "runtime/Currency.h"
+#include "runtime/FormatSettings.h"
 
 namespace kavex {
 

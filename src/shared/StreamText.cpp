@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 

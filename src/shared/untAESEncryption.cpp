@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 

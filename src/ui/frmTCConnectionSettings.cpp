@@ -9,10 +9,10 @@
 
 #include "platform/ui/PromptService.h"
 #include "platform/ui/QtPromptService.h"
+#include "runtime/Exceptions.h"
 #include "src/diagnostics/untLogger.h"
 #include "src/server/untAppServer.h"
 #include "src/server/untEndPointSettings.h"
-#include "src/shared/Exceptions.h"
 #include "src/ui/frmQRCodePaste.h"
 #include "src/ui/untFormStyle.h"
 #include "src/ui/untUserAction.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Currency.h"
+#include "runtime/DateTime.h"
 #include "src/server/contract/intFeeEntry.h"
-#include "src/shared/Currency.h"
-#include "src/shared/DateTime.h"
 
 namespace Ui {
 class TTCFeeEntry;

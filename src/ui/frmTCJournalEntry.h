@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/Currency.h"
+#include "runtime/DateTime.h"
 #include "src/itemdata/untSYSJournalInfo.h"
 #include "src/server/contract/intCaseInfo.h"
 #include "src/server/contract/intContactInfo.h"
 #include "src/server/contract/intJournalEntry.h"
-#include "src/shared/Currency.h"
-#include "src/shared/DateTime.h"
 
 namespace Ui {
 class TTCJournalEntry;

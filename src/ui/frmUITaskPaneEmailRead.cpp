@@ -6,12 +6,12 @@
 
 #include "platform/outlook/OutlookItem.h"
 #include "platform/ui/PromptService.h"
+#include "runtime/Exceptions.h"
 #include "src/addin/intAddinModule.h"
 #include "src/addin/untDOTimer.h"
 #include "src/diagnostics/MsgTransceiver.h"
 #include "src/itemdata/untSysOfficePropertyAccess.h"
 #include "src/server/untAppServer.h"
-#include "src/shared/Exceptions.h"
 #include "ui_frmUITaskPaneEmailRead.h"
 
 namespace kavex {

@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "platform/outlook/OutlookItem.h"
+#include "runtime/Exceptions.h"
 #include "src/itemdata/untSysOfficePropertyAccess.h"
 #include "src/server/untAppServer.h"
-#include "src/shared/Exceptions.h"
 #include "src/ui/frmTCCaseLookup.h"
 #include "src/ui/untFormStyle.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex {
 

@@ -9,9 +9,9 @@
 #include "platform/windows/system/ModuleFile.h"
 #include "platform/windows/system/Process.h"
 #include "platform/windows/system/RawResources.h"
+#include "runtime/DateTimeParse.h"
+#include "runtime/Exceptions.h"
 #include "src/diagnostics/untSYSCodeSite.h"
-#include "src/shared/DateTimeParse.h"
-#include "src/shared/Exceptions.h"
 #include "src/worldox/untSYSWorldoxCOM.h"
 
 namespace kavex {

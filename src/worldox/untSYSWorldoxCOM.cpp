@@ -6,9 +6,9 @@
 
 #include "platform/automation/OleObjects.h"
 #include "platform/windows/system/LocaleFormat.h"
-#include "src/shared/AnsiText.h"
-#include "src/shared/DateTimeParse.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/AnsiText.h"
+#include "runtime/DateTimeParse.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 

@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
+#include "runtime/Exceptions.h"
+#include "runtime/Utf16.h"
 #include "src/itemdata/untSYSSettingManager.h"
-#include "src/shared/Exceptions.h"
-#include "src/shared/Utf16.h"
 
 namespace kavex {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex {
 

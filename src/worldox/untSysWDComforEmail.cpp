@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "platform/automation/Dispatch.h"
-#include "src/shared/AnsiText.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/AnsiText.h"
+#include "runtime/Exceptions.h"
 #include "src/worldox/untSYSWorldoxCOM.h"
 
 namespace kavex {

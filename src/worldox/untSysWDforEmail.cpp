@@ -7,11 +7,11 @@
 #include "platform/windows/ini/IniFile.h"
 #include "platform/windows/system/Library.h"
 #include "platform/windows/system/LocaleFormat.h"
+#include "runtime/AnsiText.h"
+#include "runtime/DateTime.h"
+#include "runtime/Exceptions.h"
+#include "runtime/Utf16.h"
 #include "src/diagnostics/Format.h"
-#include "src/shared/AnsiText.h"
-#include "src/shared/DateTime.h"
-#include "src/shared/Exceptions.h"
-#include "src/shared/Utf16.h"
 
 namespace kavex {
 

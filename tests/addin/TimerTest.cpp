@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/windows/system/LocaleFormat.h"
+#include "runtime/Exceptions.h"
 #include "src/addin/untDOTimer.h"
-#include "src/shared/Exceptions.h"
 #include "tests/support/FakeTimerClock.h"
 
 namespace kavex {

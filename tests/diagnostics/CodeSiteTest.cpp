@@ -10,8 +10,8 @@
 #include "DiagnosticsTestSupport.h"
 #include "platform/logkit/LogKit.h"
 #include "platform/windows/system/CommandLine.h"
+#include "runtime/Exceptions.h"
 #include "src/diagnostics/untSYSCodeSite.h"
-#include "src/shared/Exceptions.h"
 
 namespace kavex {
 namespace {

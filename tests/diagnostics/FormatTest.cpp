@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Exceptions.h"
 #include "src/diagnostics/Format.h"
-#include "src/shared/Exceptions.h"
 
 namespace kavex {
 namespace {

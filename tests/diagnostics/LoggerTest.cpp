@@ -16,8 +16,8 @@
 #include "platform/windows/registry/MemoryRegistryStore.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/LocaleFormat.h"
+#include "runtime/Utf16.h"
 #include "src/diagnostics/untLogger.h"
-#include "src/shared/Utf16.h"
 #include "tests/support/ShortTempFolder.h"
 
 namespace kavex {

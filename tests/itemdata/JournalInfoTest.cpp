@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 namespace {

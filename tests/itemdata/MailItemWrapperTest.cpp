@@ -16,7 +16,7 @@
 #include "itemdata/OfficeTestSupport.h"
 #include "platform/logkit/LogKit.h"
 #include "platform/windows/system/TempPath.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex::testing {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/windows/registry/FileRegistryStore.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/Guid.h"
+#include "runtime/Exceptions.h"
 #include "src/itemdata/untSysOfficePropertyAccess.h"
-#include "src/shared/Exceptions.h"
 #include "tests/support/ShortTempFolder.h"
 
 namespace kavex::testing {

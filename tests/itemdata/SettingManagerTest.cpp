@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "VariantPrinter.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 namespace {

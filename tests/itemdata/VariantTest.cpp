@@ -8,7 +8,7 @@
 #include <string>
 
 #include "VariantPrinter.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 namespace {

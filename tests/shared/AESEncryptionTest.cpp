@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 #include "src/shared/untAESEncryption.h"
 
 namespace kavex {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 #include "src/shared/StreamText.h"
 
 namespace kavex {

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "src/shared/Base64.h"
-#include "src/shared/Utf16.h"
+#include "runtime/Base64.h"
+#include "runtime/Utf16.h"
 
 namespace kavex::test_support {
 namespace {

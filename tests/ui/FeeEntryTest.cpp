@@ -15,9 +15,9 @@
 #include <QTextCursor>
 
 #include "platform/windows/system/LocaleFormat.h"
+#include "runtime/DateTime.h"
 #include "src/addin/untAddinHooks.h"
 #include "src/addin/untDialogWiring.h"
-#include "src/shared/DateTime.h"
 #include "src/ui/frmTCCaseLookup.h"
 #include "src/ui/frmTCFeeEntry.h"
 #include "src/ui/frmTCPhaseTaskLookup.h"

@@ -18,10 +18,10 @@
 
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/LocaleFormat.h"
+#include "runtime/DateTime.h"
 #include "src/diagnostics/untLogger.h"
 #include "src/itemdata/untSYSJournalInfo.h"
 #include "src/itemdata/untSYSRecipient.h"
-#include "src/shared/DateTime.h"
 #include "src/ui/frmTCFeeEntry.h"
 #include "src/ui/frmTCJournalEntry.h"
 #include "tools/kavex-appserver/EMailStore.h"

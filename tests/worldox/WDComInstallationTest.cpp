@@ -10,7 +10,7 @@
 #include "platform/windows/system/FakeProcessStarter.h"
 #include "platform/windows/system/LocaleFormat.h"
 #include "platform/windows/system/RawResources.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 #include "src/worldox/untSYSWorldoxCOM.h"
 
 namespace kavex {

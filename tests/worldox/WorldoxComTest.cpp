@@ -8,8 +8,8 @@
 
 #include "platform/automation/OleObjects.h"
 #include "platform/windows/system/LocaleFormat.h"
-#include "src/shared/DateTime.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/DateTime.h"
+#include "runtime/Exceptions.h"
 #include "src/worldox/untSYSWorldoxCOM.h"
 #include "tools/worldox-com/WorldoxComServer.h"
 

@@ -1,8 +1,8 @@
 // TWorldoxMapping's state string, field lookup and field values; the search-item list.
 #include <gtest/gtest.h>
 
+#include "runtime/Exceptions.h"
 #include "src/itemdata/untSYSSettingManager.h"
-#include "src/shared/Exceptions.h"
 #include "src/worldox/untSYSWorldoxClasses.h"
 
 namespace kavex {

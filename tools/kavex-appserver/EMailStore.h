@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex::appserver {
 

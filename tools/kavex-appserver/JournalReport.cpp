@@ -6,8 +6,8 @@
 #include <ostream>
 
 #include "platform/windows/system/LocaleFormat.h"
-#include "src/shared/DateTimeFormat.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/DateTimeFormat.h"
+#include "runtime/Exceptions.h"
 #include "src/shared/StreamText.h"
 #include "tools/kavex-appserver/EMailStore.h"
 #include "tools/kavex-appserver/MsgFileSubject.h"

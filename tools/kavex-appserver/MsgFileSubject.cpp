@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "src/shared/AnsiText.h"
-#include "src/shared/Utf16.h"
+#include "runtime/AnsiText.h"
+#include "runtime/Utf16.h"
 
 namespace kavex::appserver {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <stdexcept>
 
-#include "src/shared/AnsiText.h"
-#include "src/shared/Base64.h"
-#include "src/shared/DateTimeParse.h"
+#include "runtime/AnsiText.h"
+#include "runtime/Base64.h"
+#include "runtime/DateTimeParse.h"
 #include "src/shared/untAESEncryption.h"
 
 namespace kavex::appserver {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/windows/system/FormatSettings.h"
+#include "runtime/FormatSettings.h"
 
 namespace kavex::appserver {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Exceptions.h"
 #include "src/server/contract/AppServerLibrary_Intf.h"
-#include "src/shared/Exceptions.h"
 #include "tools/kavex-appserver/PasswordHash.h"
 
 namespace SQLite {

@@ -1,7 +1,7 @@
 // The stand-in Email Manager's answers to the add-in, and the record of what it received.
 #include "EmailManagerStandIn.h"
 
-#include "src/shared/AnsiText.h"
+#include "runtime/AnsiText.h"
 
 namespace kavex::tools {
 

@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex::outlookhost {
 

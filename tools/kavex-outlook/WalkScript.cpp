@@ -6,7 +6,7 @@
 #include <optional>
 #include <system_error>
 
-#include "src/shared/Utf8.h"
+#include "runtime/Utf8.h"
 
 namespace kavex::outlookhost {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/windows/desktop/Desktop.h"
 #include "platform/windows/system/StopSignals.h"
-#include "src/shared/Utf16.h"
+#include "runtime/Utf16.h"
 
 namespace {
 

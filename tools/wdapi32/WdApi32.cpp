@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "src/shared/AnsiText.h"
+#include "runtime/AnsiText.h"
 
 namespace kavex::tools::wdapi32 {
 namespace {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/windows/system/FormatSettings.h"
+#include "runtime/FormatSettings.h"
 
 namespace kavex::platform::windows {
 

@@ -10,8 +10,8 @@
 
 #include "platform/remoting/Decimal.h"
 #include "platform/remoting/Enumerations.h"
-#include "src/shared/Currency.h"
-#include "src/shared/DateTime.h"
+#include "runtime/Currency.h"
+#include "runtime/DateTime.h"
 
 namespace kavex {
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "src/shared/Currency.h"
-#include "src/shared/DateTime.h"
+#include "runtime/Currency.h"
+#include "runtime/DateTime.h"
 
 namespace kavex {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/Currency.h"
+#include "runtime/DateTime.h"
 #include "src/itemdata/untSYSJournalInfo.h"
-#include "src/shared/Currency.h"
-#include "src/shared/DateTime.h"
 
 namespace kavex {
 

@@ -13,8 +13,8 @@
 
 #include "platform/outlook/MsgNameId.h"
 #include "platform/outlook/SchemaName.h"
-#include "src/shared/AnsiText.h"
-#include "src/shared/Utf16.h"
+#include "runtime/AnsiText.h"
+#include "runtime/Utf16.h"
 
 namespace kavex::platform::outlook::testing {
 

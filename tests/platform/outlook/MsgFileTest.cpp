@@ -16,7 +16,7 @@
 #include "platform/outlook/HtmlText.h"
 #include "platform/outlook/MsgMessage.h"
 #include "platform/outlook/MsgNameId.h"
-#include "src/shared/Utf16.h"
+#include "runtime/Utf16.h"
 
 namespace kavex::platform::outlook::testing {
 namespace {

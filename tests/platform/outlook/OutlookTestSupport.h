@@ -8,7 +8,7 @@
 
 #include "platform/outlook/MemoryApplication.h"
 #include "platform/outlook/Outlook.h"
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex::platform::outlook::testing {
 

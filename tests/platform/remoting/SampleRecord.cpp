@@ -1,7 +1,7 @@
 // Field tables of the test record types, and the example record.
 #include "SampleRecord.h"
 
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex::platform::remoting {
 

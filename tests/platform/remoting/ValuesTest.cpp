@@ -10,7 +10,7 @@
 
 #include "SampleRecord.h"
 #include "platform/remoting/Values.h"
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 namespace kavex::platform::remoting {
 namespace {

@@ -1,9 +1,9 @@
 // The facade's fee operations against the stand-in server, saved fees read back from its store.
 #include <gmock/gmock.h>
 
+#include "runtime/DateTime.h"
 #include "server/filing/FilingFixture.h"
 #include "server/filing/FilingViews.h"
-#include "src/shared/DateTime.h"
 #include "tools/kavex-appserver/Store.h"
 
 namespace kavex::filing_test {

@@ -3,9 +3,9 @@
 
 #include <fstream>
 
+#include "runtime/DateTime.h"
 #include "server/filing/FilingFixture.h"
 #include "server/filing/FilingViews.h"
-#include "src/shared/DateTime.h"
 #include "tools/kavex-appserver/EMailStore.h"
 #include "tools/kavex-appserver/Store.h"
 

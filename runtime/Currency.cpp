@@ -1,11 +1,11 @@
 // Exact decimal reading, formatting and checked arithmetic of Currency.
-#include "src/shared/Currency.h"
+#include "runtime/Currency.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 

@@ -1,5 +1,5 @@
 // UTF-8 decoding after the Unicode table of well-formed byte sequences.
-#include "src/shared/Utf8.h"
+#include "runtime/Utf8.h"
 
 namespace kavex {
 

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "src/shared/DateTimeFormat.h"
-#include "src/shared/DateTimeParse.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/DateTimeFormat.h"
+#include "runtime/DateTimeParse.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 namespace {

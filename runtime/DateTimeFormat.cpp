@@ -1,5 +1,5 @@
 // The system's date and time pattern interpreter.
-#include "src/shared/DateTimeFormat.h"
+#include "runtime/DateTimeFormat.h"
 
 #include <array>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include "src/shared/AnsiText.h"
+#include "runtime/AnsiText.h"
 
 namespace kavex {
 namespace {

@@ -1,12 +1,12 @@
 // base64 through OpenSSL's block encoder and decoder, with strict checking of the text first.
-#include "src/shared/Base64.h"
+#include "runtime/Base64.h"
 
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstddef>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 

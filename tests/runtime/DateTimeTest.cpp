@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "src/shared/DateTime.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/DateTime.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 namespace {

@@ -1,5 +1,5 @@
 // Calendar arithmetic of TDateTime (civil-day conversion after Howard Hinnant's algorithms).
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
 
 #include <chrono>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 

@@ -1,10 +1,10 @@
 // Scanners for locale date and time text and for the ISO wire form.
-#include "src/shared/DateTimeParse.h"
+#include "runtime/DateTimeParse.h"
 
 #include <cctype>
 #include <string>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 

@@ -1,7 +1,7 @@
 // UTF-16 unit counting, cutting and conversion over UTF-8 text, with ill-formed input.
 #include <gtest/gtest.h>
 
-#include "src/shared/Utf16.h"
+#include "runtime/Utf16.h"
 
 namespace kavex {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 namespace {

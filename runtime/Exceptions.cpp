@@ -1,5 +1,5 @@
 // Messages of the system's exception classes.
-#include "src/shared/Exceptions.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/windows/system/FormatSettings.h"
-#include "src/shared/DateTime.h"
+#include "runtime/DateTime.h"
+#include "runtime/FormatSettings.h"
 
 namespace kavex {
 

@@ -1,7 +1,7 @@
 // UTF-16 unit helpers over the system's UTF-8 strings.
-#include "src/shared/Utf16.h"
+#include "runtime/Utf16.h"
 
-#include "src/shared/Utf8.h"
+#include "runtime/Utf8.h"
 
 namespace kavex {
 

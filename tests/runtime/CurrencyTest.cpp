@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "src/shared/Currency.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/Currency.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 namespace {

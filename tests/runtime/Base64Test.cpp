@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "src/shared/Base64.h"
-#include "src/shared/Exceptions.h"
+#include "runtime/Base64.h"
+#include "runtime/Exceptions.h"
 
 namespace kavex {
 namespace {

@@ -1,9 +1,9 @@
 // Windows code page 1252 in both directions.
-#include "src/shared/AnsiText.h"
+#include "runtime/AnsiText.h"
 
 #include <array>
 
-#include "src/shared/Utf8.h"
+#include "runtime/Utf8.h"
 
 namespace kavex {
 

@@ -1,0 +1,3 @@
+#include "platform/windows/Window.h"
+#include "runtime/Exceptions.h"
+#include "src/shared/SharedTypes.h"
