@@ -19,6 +19,20 @@ constexpr std::string_view kDebugSubCategory = "Connection";
 
 std::string Text(bool value) { return value ? "TRUE" : "FALSE"; }
 
+// A partner that stops answering (hung, or stopped) must not freeze Outlook: an exchange waits a
+// bounded time and then counts as no answer, as a missing window does.
+constexpr win::UINT kPingTimeoutMs = 2000;
+constexpr win::UINT kSendTimeoutMs = 10000;
+
+LRESULT BoundedSend(HWND target, win::UINT message, WPARAM wParam, LPARAM lParam,
+                    win::UINT timeoutMs) {
+  LRESULT answer = 0;
+  if (!win::SendMessageTimeout(target, message, wParam, lParam, win::SMTO_NORMAL, timeoutMs,
+                               &answer))
+    return 0;
+  return answer;
+}
+
 }  // namespace
 
 TCopyData::TCopyData()
@@ -34,7 +48,8 @@ void TCopyData::Debug(std::uint8_t Level, std::string_view Text) const {
 bool TCopyData::LocateTarget() {
   Debug(2, std::to_string(ID()) + " Location " + std::to_string(FTargetID));
   FTarget = win::FindWindow(nullptr, TitleForID(FTargetID).c_str());
-  if (FTarget != 0 && win::SendMessage(FTarget, FPingMessage, FTargetID, 0) != FTargetID) {
+  if (FTarget != 0 &&
+      BoundedSend(FTarget, FPingMessage, FTargetID, 0, kPingTimeoutMs) != FTargetID) {
     FTarget = 0;
   }
   Debug(3, "Target Located: " + Text(FTarget != 0) + " (" + std::to_string(FTargetID) + ")");
@@ -44,7 +59,7 @@ bool TCopyData::LocateTarget() {
 bool TCopyData::StillLinked() {
   // With no target there is nobody to answer, whatever the partner's ID.
   const bool linked =
-      FTarget != 0 && win::SendMessage(FTarget, FPingMessage, FTargetID, 0) == FTargetID;
+      FTarget != 0 && BoundedSend(FTarget, FPingMessage, FTargetID, 0, kPingTimeoutMs) == FTargetID;
   Debug(4, std::to_string(ID()) + " linked to " + std::to_string(FTargetID) + " (" + Text(linked) +
                ")");
   return linked;
@@ -59,8 +74,8 @@ std::int32_t TCopyData::SendData(std::int32_t Data, const void* DataPointer,
   record.dwData = static_cast<win::ULONG_PTR>(static_cast<std::intptr_t>(Data));
   record.cbData = DataPointer == nullptr ? 0 : static_cast<win::DWORD>(SizeOfData);
   record.lpData = const_cast<void*>(DataPointer);
-  const LRESULT answer =
-      win::SendMessage(FTarget, win::WM_COPYDATA, WinHandle(), reinterpret_cast<LPARAM>(&record));
+  const LRESULT answer = BoundedSend(FTarget, win::WM_COPYDATA, WinHandle(),
+                                     reinterpret_cast<LPARAM>(&record), kSendTimeoutMs);
   return static_cast<std::int32_t>(answer);
 }
 

@@ -1,8 +1,10 @@
 // TMiniWin and TCopyData on the desktop: titles and IDs, the ping, sending, requests and the pump.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChannelTestSupport.h"
@@ -116,6 +118,30 @@ TEST(CopyData, NoticesThePartnerGoingAway) {
   partner.reset();
   EXPECT_FALSE(endpoint.StillLinked());
   EXPECT_EQ(endpoint.SendData(1, "x", 1), 0);
+}
+
+// A partner whose thread stops answering (hung, or stopped by a signal) leaves the sender without
+// an answer instead of freezing it; once it answers again, so does the link.
+TEST(CopyData, APartnerThatStopsAnsweringIsNoPartner) {
+  std::promise<void> answering;
+  std::promise<win::DWORD> ownerThread;
+  std::thread owner([&] {
+    RawPartner partner(kTitle22, 22);
+    ownerThread.set_value(win::GetCurrentThreadId());
+    answering.get_future().wait();
+    win::MSG msg;
+    while (win::GetMessage(&msg, 0, 0, 0)) win::DispatchMessage(&msg);
+  });
+  const win::DWORD ownerID = ownerThread.get_future().get();
+  TCopyData endpoint;
+  endpoint.SetTargetID(22);
+  EXPECT_FALSE(endpoint.LocateTarget()) << "the partner's thread does not answer yet";
+  answering.set_value();
+  ASSERT_TRUE(endpoint.LocateTarget());
+  EXPECT_TRUE(endpoint.StillLinked());
+  win::PostThreadMessage(ownerID, win::WM_QUIT, 0, 0);
+  owner.join();
+  EXPECT_FALSE(endpoint.StillLinked());
 }
 
 TEST(CopyData, SendDataCarriesDataBytesAndItsWindowAndYieldsTheAnswer) {
