@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer and runs one: scripts/fuzz.sh <target> [libFuzzer flags].
+# For a campaign over every target with a CPU-time budget, see scripts/fuzz-campaign.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,9 +9,7 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 target=${1:?usage: scripts/fuzz.sh <fuzz target> [libFuzzer flags]}
 shift
 cmake --build "$BUILD_DIR" -j2 --target "$target"
-exe=$(find "$BUILD_DIR/fuzz" -type f -name "$target" -perm -u+x | head -1)
-# The seed corpus is the corpus folder beside the CMakeLists.txt that declares the target.
-declared=$(grep -rlw --include=CMakeLists.txt -- "$target" fuzz | head -1)
-corpus=$(dirname "${declared:?no fuzz/*/CMakeLists.txt declares $target}")/corpus
+# The fuzz build lists every target with its program and seed corpus folder.
+IFS=$'\t' read -r _ exe corpus < <(awk -F'\t' -v t="$target" '$1 == t' "$BUILD_DIR/fuzz/targets.tsv")
 mkdir -p "$BUILD_DIR/corpus/$target"
-"$exe" "$BUILD_DIR/corpus/$target" "$corpus" "$@"
+"$exe" "$BUILD_DIR/corpus/$target" "${corpus:?no seed corpus for $target}" "$@"

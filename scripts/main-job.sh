@@ -89,16 +89,17 @@ echo "Registered $(basename "$ADDIN") for this user in the registry stand-in."
 # Journals already in the database are not this run's.
 BEFORE=$("$APPSERVER" journals --db "$DB" --newest-oid)
 
+# The demo walks a mailbox of its own, so it finds its mail and leaves the kept mailbox as it was.
 if ((DISPLAY_THERE && DEMO)); then
   echo "kavex-outlook plays the demo walk-through in its window, then ends."
-  HOST=("$OUTLOOK" --demo)
+  HOST=("$OUTLOOK" --demo --fresh-mailbox)
 elif ((DISPLAY_THERE)); then
   echo "Starting kavex-outlook: file an email by hand (\"New Email\", pick a matter in its pane, send);"
-  echo "close its main window to end."
+  echo "close its main window to end. Its mailbox is kept for the next start."
   HOST=("$OUTLOOK")
 else
   echo "No display: kavex-outlook plays the demo walk-through headless."
-  HOST=("$OUTLOOK" --headless --demo)
+  HOST=("$OUTLOOK" --headless --demo --fresh-mailbox)
 fi
 HOST_STATUS=0
 "${HOST[@]}" || HOST_STATUS=$?

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/Exceptions.h"
 #include "src/itemdata/CommaList.h"
 #include "src/itemdata/untSYSJournalInfo.h"
 #include "src/itemdata/untSYSRecipient.h"
 #include "src/itemdata/untSYSSettingManager.h"
-#include "runtime/Exceptions.h"
 
 namespace {
 

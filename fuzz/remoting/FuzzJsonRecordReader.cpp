@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "platform/remoting/Message.h"
-#include "src/server/contract/AppServerLibrary_Json.h"
 #include "runtime/Exceptions.h"
+#include "src/server/contract/AppServerLibrary_Json.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/DateTime.h"
 #include "runtime/FormatSettings.h"
 #include "src/server/untEndPointSettings.h"
-#include "runtime/DateTime.h"
 
 // The seed corpus was made with this key (see CMakeLists.txt).
 static const std::string kKey = "kavex-fuzz-settings-code-key-32b";

@@ -27,4 +27,10 @@ std::string EntryIdGenerator::NewEntryId(const std::string& folderKey) {
          counterDigits(++messages_) + "0000";
 }
 
+void EntryIdGenerator::Restore(const EntryIdState& state) {
+  storeId_ = state.StoreId;
+  folders_ = state.Folders;
+  messages_ = state.Messages;
+}
+
 }  // namespace kavex::platform::outlook

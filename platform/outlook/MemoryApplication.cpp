@@ -162,4 +162,8 @@ std::vector<std::shared_ptr<Inspector>> MemoryApplication::ShownInspectors() {
 
 const MailboxOptions& MemoryApplication::Options() const { return mailbox_->Options(); }
 
+void MemoryApplication::SetStoreChanged(std::function<void()> handler) {
+  mailbox_->StoreChanged = std::move(handler);
+}
+
 }  // namespace kavex::platform::outlook

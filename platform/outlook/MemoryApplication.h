@@ -2,6 +2,7 @@
 // Calendar and Tasks, plus what its host (the stand-in mail client, or a test) needs to drive it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ class MemoryApplication final : public Application {
   // The inspectors shown, in activation order (the last one is active).
   std::vector<std::shared_ptr<Inspector>> ShownInspectors();
   const MailboxOptions& Options() const;
+  // Called when what the mailbox stores changed (an item stored, saved or sent), before the
+  // folder's event is raised; must not raise. Empty: nobody is told.
+  void SetStoreChanged(std::function<void()> handler);
+  // Inside the stand-in: the mailbox itself, for reading and writing its store.
+  memory::Mailbox& Model() { return *mailbox_; }
 
   explicit MemoryApplication(std::shared_ptr<memory::Mailbox> mailbox);
 

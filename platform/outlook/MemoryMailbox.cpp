@@ -90,7 +90,7 @@ MemoryFolder::MemoryFolder(std::string name, int itemClass, std::string key,
 Mailbox::Mailbox(MailboxOptions options)
     : options_(withDefaults(std::move(options))), entryIds_(*options_.Guids) {}
 
-void Mailbox::CreateFolders() {
+void Mailbox::CreateFolders(const std::map<int, std::string>& keys) {
   const struct {
     int type;
     const char* name;
@@ -104,8 +104,10 @@ void Mailbox::CreateFolders() {
       {olFolderTasks, "Tasks", olTask},
   };
   for (const auto& folder : defaults) {
-    auto created = std::make_shared<MemoryFolder>(folder.name, folder.itemClass,
-                                                  entryIds_.NewFolderKey(), weak_from_this());
+    const auto stored = keys.find(folder.type);
+    auto created = std::make_shared<MemoryFolder>(
+        folder.name, folder.itemClass,
+        stored != keys.end() ? stored->second : entryIds_.NewFolderKey(), weak_from_this());
     created->ItemsObject = std::make_shared<MemoryItems>(created);
     folderObjects_[folder.type] = std::make_shared<MemoryMAPIFolder>(created);
     folders_[folder.type] = std::move(created);
@@ -119,6 +121,12 @@ std::shared_ptr<MemoryFolder> Mailbox::Folder(int folderType) const {
                         hresult::InvalidArg);
   }
   return found->second;
+}
+
+std::vector<int> Mailbox::FolderTypes() const {
+  std::vector<int> types;
+  for (const auto& [type, folder] : folders_) types.push_back(type);
+  return types;
 }
 
 std::shared_ptr<MAPIFolder> Mailbox::FolderObject(int folderType) {
@@ -143,7 +151,16 @@ void Mailbox::Store(const std::shared_ptr<ItemCore>& core,
   core->StoredData = core->Data;
   core->Changed = false;
   folder->Contents.push_back(core);
+  storeChanged();
   folder->ItemAdd.Raise(ItemObject(core));
+}
+
+void Mailbox::Restore(const std::shared_ptr<ItemCore>& core,
+                      const std::shared_ptr<MemoryFolder>& folder) {
+  core->Folder = folder;
+  core->StoredData = core->Data;
+  core->Changed = false;
+  folder->Contents.push_back(core);
 }
 
 void Mailbox::Save(const std::shared_ptr<ItemCore>& core) {
@@ -154,6 +171,7 @@ void Mailbox::Save(const std::shared_ptr<ItemCore>& core) {
   if (auto folder = core->Folder.lock()) {
     core->StoredData = core->Data;
     core->Changed = false;
+    storeChanged();
     folder->ItemChange.Raise(ItemObject(core));
     return;
   }

@@ -142,17 +142,24 @@ class MemoryFolder {
 class Mailbox : public std::enable_shared_from_this<Mailbox> {
  public:
   explicit Mailbox(MailboxOptions options);
-  // Makes the default folders; called once right after construction.
-  void CreateFolders();
+  // Makes the default folders; called once right after construction. A folder of a type in keys
+  // gets that key (a stored mailbox read back), the others a new one.
+  void CreateFolders(const std::map<int, std::string>& keys = {});
 
   const MailboxOptions& Options() const { return options_; }
   TDateTime Now() const { return options_.Now(); }
   std::shared_ptr<MemoryFolder> Folder(int folderType) const;
+  // The default folders' types, in ascending order.
+  std::vector<int> FolderTypes() const;
+  EntryIdGenerator& EntryIds() { return entryIds_; }
   std::shared_ptr<MAPIFolder> FolderObject(int folderType);
 
   std::shared_ptr<ItemCore> NewItem(int objectClass, std::weak_ptr<MemoryFolder> home);
   // Stores a new item in the folder (EntryID, last-saved state) and raises the folder's ItemAdd.
   void Store(const std::shared_ptr<ItemCore>& core, const std::shared_ptr<MemoryFolder>& folder);
+  // Puts an item read back from a stored mailbox into its folder as it was: its EntryID and data
+  // are set, no event is raised.
+  void Restore(const std::shared_ptr<ItemCore>& core, const std::shared_ptr<MemoryFolder>& folder);
   void Save(const std::shared_ptr<ItemCore>& core);
   void Discard(const std::shared_ptr<ItemCore>& core);
   void Send(const std::shared_ptr<ItemCore>& core);
@@ -168,8 +175,16 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
   InspectorEvent NewInspector;
   InspectorEvent InspectorActivate;
   InspectorEvent InspectorClose;
+  // Called when what the mailbox stores changed (an item stored, saved, or sent), before the
+  // folder's event is raised, so the change can be kept before an add-in acts on it. Must not
+  // raise.
+  std::function<void()> StoreChanged;
 
  private:
+  void storeChanged() const {
+    if (StoreChanged) StoreChanged();
+  }
+
   MailboxOptions options_;
   EntryIdGenerator entryIds_;  // after options_, whose GUID source it uses
   std::map<int, std::shared_ptr<MemoryFolder>> folders_;

@@ -23,12 +23,14 @@
 #include "platform/windows/system/Guid.h"
 #include "platform/windows/system/LocaleFormat.h"
 #include "platform/windows/system/ModuleFile.h"
+#include "runtime/DateTimeFormat.h"
 #include "src/addin/AddinIdentity.h"
 #include "src/addin/untAddinEmailControler.h"
 #include "src/addin/untAddinHooks.h"
 #include "src/addin/untBuildTime.h"
 #include "src/addin/untDOTimer.h"
 #include "src/addin/untEmailJournalQue.h"
+#include "src/addin/untEmailJournalStore.h"
 #include "src/addin/untWindowTimer.h"
 #include "src/diagnostics/untLogger.h"
 #include "src/emailmanager/untSYSExtAppCommunicator.h"
@@ -36,7 +38,6 @@
 #include "src/itemdata/untSysOfficePropertyAccess.h"
 #include "src/server/untAppServer.h"
 #include "src/server/untSysMatterCache.h"
-#include "runtime/DateTimeFormat.h"
 #include "src/ui/frmUIGrowlMessage.h"
 #include "src/worldox/untSysWDSeeding.h"
 
@@ -266,6 +267,7 @@ void TAddInModule::adxCOMAddInModuleAddInInitialize(TadxCOMAddInModule& Sender) 
   // 7.
   for (int stage = 1; stage <= 8; ++stage) RunStage(stage);
   FQueEmailItemList = std::make_unique<TQueEmailItemList>();
+  if (FDurableQueue) OpenQueStore();
   for (int stage = 9; stage <= 10; ++stage) RunStage(stage);
   // 8.
   FLog->Ex("adxCOMAddInModuleAddInInitialize");
@@ -287,6 +289,7 @@ void TAddInModule::LogBanner() {
 }
 
 void TAddInModule::ReadRegistrySettings() {
+  FDurableQueue = true;
   windows::TRegistry reg;
   reg.SetRootKey(windows::RegistryRoot::CurrentUser);
   bool opened = false;
@@ -319,6 +322,12 @@ void TAddInModule::ReadRegistrySettings() {
   FLog->Log("UseHttps = " + BoolText(ReadBoolOrFalse(reg, "UseHttps")));
   FLog->Log("UseOSID = " + BoolText(ReadBoolOrFalse(reg, "UseOSID")));
   FLog->Log("WantFees = " + BoolText(ReadBoolOrFalse(reg, "WantFees")));
+  try {
+    if (reg.ValueExists("DurableFilingQueue"))
+      FDurableQueue = reg.ReadInteger("DurableFilingQueue") != 0;
+  } catch (const std::exception&) {
+    FDurableQueue = true;  // a value of another type leaves the default
+  }
   // 4.4
   reg.CloseKey();
 }
@@ -446,6 +455,7 @@ void TAddInModule::adxCOMAddInModuleAddInFinalize(TadxCOMAddInModule& Sender) {
   FPropAccess.reset();
   FEmailControler.reset();
   FQueEmailItemList.reset();
+  FQueStore.reset();
   delete std::exchange(GrowlMessage(), nullptr);
   FFolderHook.reset();
   FMsgTransceiver.reset();
@@ -542,7 +552,7 @@ std::int32_t TAddInModule::CreateJournalDelayedData(
   FLog->Log("Result = " + std::to_string(result));
   if (result != 0) {
     pTimerObj->ResetTime();
-    FQueEmailItemList->Add(pTimerObj->ItemGuid(), result);
+    QueueJournal(pTimerObj->ItemGuid(), result, true);
   }
   FLog->Ex("CreateJournalDelayedData");
   return result;
@@ -554,40 +564,20 @@ void TAddInModule::Event_OnSentItemsAddEvent(const std::shared_ptr<outlook::Outl
   const auto mail = std::dynamic_pointer_cast<outlook::MailItem>(Item);
   if (mail && FPropAccess) {
     const std::string guid = FPropAccess->GetItemGuid(mail);
-    const std::string journalInfo = FPropAccess->GetJournalInfo(mail);
-    bool collectionEmail = false;
-    if (!journalInfo.empty()) {
-      TSYSJournalInfoList parents;
-      parents.SetState(journalInfo);
-      FLog->Log(std::to_string(parents.Count()));
-      for (int index = 0; index < parents.Count(); ++index) {
-        switch (parents.GetItem(index).ParentType()) {
-          case blCollection:
-            FLog->Log("**blCollection Email**");
-            collectionEmail = true;
-            break;
-          case blCollContacts:
-            FLog->Log("**blCollContacts Email**");
-            collectionEmail = true;
-            break;
-          case blCollCase:
-            FLog->Log("**blCollCase Email**");
-            collectionEmail = true;
-            break;
-          case blCollEvent:
-            FLog->Log("**blCollEvent Email**");
-            collectionEmail = true;
-            break;
-          default:
-            break;
-        }
-      }
-    }
+    const bool collectionEmail = IsCollectionEmail(FPropAccess->GetJournalInfo(mail), FLog.get());
     if (collectionEmail) {
       if (FKavexCommunicator) FKavexCommunicator->SendMailItemEntryID(mail->EntryID());
+      TQueEmailItem* queued =
+          FQueEmailItemList ? FQueEmailItemList->GetUnHandledItemByEmailGuid(guid) : nullptr;
+      if (queued != nullptr && queued->Waiting())
+        DropQueued(*queued, "it goes to the Kavex Email Manager", false);
     } else if (FAppServer && FEmailControler && FQueEmailItemList &&
                FAppServer->ShouldEmailTaskPaneShow()) {
-      if (TQueEmailItem* queued = FQueEmailItemList->GetUnHandledItemByEmailGuid(guid)) {
+      TQueEmailItem* queued = FQueEmailItemList->GetUnHandledItemByEmailGuid(guid);
+      if (queued != nullptr && queued->Waiting()) {
+        // Not again while a retry of the same journal is under way.
+        if (!queued->Uploading()) UploadQueued(*queued, mail);
+      } else if (queued != nullptr) {
         // The sent copy's data moves on: a message of many megabytes is never copied.
         FAppServer->JournalUpdateData(queued->JournalOID(),
                                       FEmailControler->GetDataFromEmail(mail));
@@ -656,6 +646,12 @@ void TAddInModule::RibbonTabKavexControls0Controls2Click(
 // ---- Tick and bus
 
 void TAddInModule::OnTickTimer() {
+  try {
+    RetryDueQueuedItem();
+  } catch (const std::exception& error) {
+    // A retry that fails stays queued; the tick goes on.
+    if (FLog) FLog->Log(std::string("RetryDueQueuedItem Error = ") + error.what());
+  }
   if (!FMsgTransceiver) return;
   try {
     FMsgTransceiver->SendMessage(msgDataChange, static_cast<const TAddInModule*>(this),
@@ -735,7 +731,8 @@ std::int32_t TAddInModule::CreateJournalForIncomingEmail(
                                                     pTimerObj->GetAccumulatedSecondsNow());
     if (result != 0) {
       pTimerObj->ResetTime();
-      FQueEmailItemList->Add(pTimerObj->ItemGuid(), result);
+      // Saved with its data: nothing waits for a sent copy.
+      QueueJournal(pTimerObj->ItemGuid(), result, false);
     }
   }
   FLog->Ex("CreateJournalForIncomingEmail");

@@ -26,8 +26,10 @@ class TQtDesktopPump;
 
 class TAddinEmailControler;
 class TAppServer;
+class TEmailJournalStore;
 class TFolderHook;
 class TLogger;
+class TQueEmailItem;
 class TQueEmailItemList;
 class TOfficePropertyAccess;
 class TTimerObjList;
@@ -105,6 +107,15 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   // email goes to the Email Manager.
   void Event_OnSentItemsAddEvent(const std::shared_ptr<platform::outlook::OutlookItem>& Item);
 
+  // ---- The durable queue (registry DurableFilingQueue, on unless 0): the queue is kept on disk
+  // and an upload that did not store the data is tried again.
+  bool DurableFilingQueue() const { return FDurableQueue; }
+  // Queued sent emails whose data waits for an upload.
+  int WaitingUploadCount() const;
+  // One due item of the queue per call: its sent copy found in Sent Items and uploaded; run by the
+  // tick.
+  void RetryDueQueuedItem();
+
   // ---- For the email read pane (IAddinModule)
   std::int32_t CreateFee(TTimerObj* pTimerObj,
                          const std::shared_ptr<platform::outlook::MailItem>& pMail) override;
@@ -144,6 +155,16 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   void StartDesktopPump();
   // The To recipients' name: one name, "Multiple" or empty.
   static std::string PossibleParty(platform::outlook::MailItem& pMail);
+  // The durable queue's steps (untQueuedUpload.cpp).
+  void OpenQueStore();
+  void SaveQueStore();
+  void QueueJournal(const std::string& EmailGuid, std::int32_t JournalOID, bool Durable);
+  void UploadQueued(TQueEmailItem& Item, const std::shared_ptr<platform::outlook::MailItem>& Mail);
+  // Given up for Why; the user is told when Tell.
+  void DropQueued(TQueEmailItem& Item, const std::string& Why, bool Tell);
+  void MakeWaitingItemsDue();
+  std::shared_ptr<platform::outlook::MailItem> FindSentCopy(const std::string& EmailGuid);
+  static bool IsCollectionEmail(const std::string& JournalInfo, TLogger* Log);
 
   // In the order of the module's design.
   std::unique_ptr<TAppServer> FAppServer;
@@ -157,6 +178,8 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   std::unique_ptr<TFolderHook> FFolderHook;
   std::unique_ptr<TSYSOutlookZelkCommunicator> FKavexCommunicator;
   std::string FRegCommand;
+  bool FDurableQueue = true;
+  std::unique_ptr<TEmailJournalStore> FQueStore;
 
   platform::logkit::Manager& FKit;
   TadxOutlookAppEvents adxOutlookAppEvents1;

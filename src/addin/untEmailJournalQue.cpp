@@ -10,9 +10,30 @@ TQueEmailItem& TQueEmailItemList::Add(std::string EmailGuid, std::int32_t Journa
 TQueEmailItem* TQueEmailItemList::GetUnHandledItemByEmailGuid(const std::string& Guid) {
   for (int index = Count() - 1; index >= 0; --index) {
     TQueEmailItem& item = GetItem(index);
-    if (item.EmailGuid() == Guid && !item.Handled()) return &item;
+    if (item.EmailGuid() == Guid && !item.Handled() && !item.Dropped()) return &item;
   }
   return nullptr;
+}
+
+TQueEmailItem* TQueEmailItemList::GetDueItem(std::int64_t Now) {
+  for (int index = 0; index < Count(); ++index) {
+    TQueEmailItem& item = GetItem(index);
+    if (item.Waiting() && !item.Uploading() && item.NextTry() <= Now) return &item;
+  }
+  return nullptr;
+}
+
+int TQueEmailItemList::WaitingCount() {
+  int waiting = 0;
+  for (int index = 0; index < Count(); ++index) waiting += GetItem(index).Waiting() ? 1 : 0;
+  return waiting;
+}
+
+std::int64_t QueRetryDelaySeconds(std::int32_t Attempts) {
+  constexpr std::int64_t kFirst = 30, kLongest = 30 * 60;
+  std::int64_t delay = kFirst;
+  for (std::int32_t i = 1; i < Attempts && delay < kLongest; ++i) delay *= 2;
+  return delay < kLongest ? delay : kLongest;
 }
 
 TFolderHook::TFolderHook(const std::shared_ptr<platform::outlook::MAPIFolder>& pFolder) {

@@ -61,6 +61,10 @@ class TEndPointHelper {
   static void ResetForTesting();
 };
 
+// What became of a journal's data sent to the server: stored; refused (the server answered but
+// kept nothing, as for a journal it no longer has); failed (no connection, or an error).
+enum TUpdateDataResult { udrStored, udrRefused, udrFailed };
+
 class TAppServer {
  public:
   // Makes the login log and the case cache and loads the settings; does not connect.
@@ -124,8 +128,9 @@ class TAppServer {
   // ---- Journals and fees
   void JournalInit(IJournalInializable& pItem);
   std::int32_t JournalSave(IJournalSavable& pItem);
-  // pData is given up: pass it with std::move so the email's data is not copied.
-  void JournalUpdateData(std::int32_t pOID, std::string pData);
+  // pData is given up: pass it with std::move so the email's data is not copied. Tells whether
+  // the server stored the data; callers of the one-try road may ignore it.
+  TUpdateDataResult JournalUpdateData(std::int32_t pOID, std::string pData);
   void FeeInit(IFeeInializable& pItem);
   void FeeCalc(IFeeCalculable& pItem);
   std::int32_t FeeSave(IFeeSavable& pItem);

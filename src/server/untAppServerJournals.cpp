@@ -8,12 +8,12 @@
 
 #include "platform/remoting/RemotingErrors.h"
 #include "platform/ui/PromptService.h"
+#include "runtime/DateTime.h"
 #include "src/itemdata/untSYSJournalInfo.h"
 #include "src/itemdata/untSYSSettingManager.h"
 #include "src/server/contract/intFeeEntry.h"
 #include "src/server/contract/intJournalEntry.h"
 #include "src/server/untAppServer.h"
-#include "runtime/DateTime.h"
 
 namespace kavex {
 namespace {
@@ -145,8 +145,8 @@ std::int32_t TAppServer::JournalSave(IJournalSavable& pItem) {
 
 // The delayed upload of a sent email's data. Nothing reaches the caller; only the server's
 // email-store fault is shown.
-void TAppServer::JournalUpdateData(std::int32_t pOID, std::string pData) {
-  if (!Connect(false)) return;
+TUpdateDataResult TAppServer::JournalUpdateData(std::int32_t pOID, std::string pData) {
+  if (!Connect(false)) return udrFailed;
   std::string failure;
   try {
     DTJournal journal;
@@ -154,18 +154,20 @@ void TAppServer::JournalUpdateData(std::int32_t pOID, std::string pData) {
     journal.Data = std::move(pData);
     DTJournal original;
     original.OID = pOID;
-    CoreService->SaveJournalForOID(std::move(journal), original);
-    return;
+    // The server answers the journal it saved; another or none means the data was not kept.
+    return CoreService->SaveJournalForOID(std::move(journal), original) == pOID ? udrStored
+                                                                                : udrRefused;
   } catch (const std::exception& e) {
     failure = e.what();
   } catch (...) {
-    return;
+    return udrFailed;
   }
   if (ContainsText(failure, "TBOEMailStore") && ContainsText(failure, "Cannot create file"))
     platform::ui::MessageDlg(
         "An Email Journal failed to update because the Kavex App Server faulted. Journal OID = " +
             std::to_string(pOID),
         platform::ui::PromptKind::Error, platform::ui::Buttons::OK);
+  return udrFailed;
 }
 
 void TAppServer::FeeInit(IFeeInializable& pItem) {

@@ -48,6 +48,10 @@ class AddinModuleFixture : public ::testing::Test {
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    // The user's data folder (the sent-email queue's store) is this test's own.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    dataHome = data != nullptr ? std::optional<std::string>(data) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     platform::logkit::LogFileOptions options;
     options.Active = true;
     options.FilePath = folder.string();
@@ -66,6 +70,11 @@ class AddinModuleFixture : public ::testing::Test {
     ClearAddinHooks();
     platform::windows::SetTimerClock(nullptr);
     platform::windows::SetDefaultRegistryStore(nullptr);
+    if (dataHome) {
+      ::setenv("XDG_DATA_HOME", dataHome->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
   }
 
   // Runs change on the add-in's settings key.
@@ -150,6 +159,7 @@ class AddinModuleFixture : public ::testing::Test {
   platform::ui::ScriptedUser user;
   platform::ui::ScopedPromptService prompts{user};
   std::filesystem::path folder;
+  std::optional<std::string> dataHome;  // the process's own, given back at the end
   std::unique_ptr<TAddInModule> module;
   std::vector<std::string> errors;
 };

@@ -136,6 +136,9 @@ TEST_P(PartnerFaultsTest, TheMailIsSentAndFiledAtMostOnce) {
     windows::TRegistry reg;
     ASSERT_TRUE(reg.OpenKey("\\Software\\Kavex\\KavexOffice", true));
     reg.WriteBool("KavexTracer", tracer != nullptr);
+    // The one-try road: each row's upload is tried once. The durable queue's retries after such
+    // faults are DurableFilingTest's.
+    reg.WriteInteger("DurableFilingQueue", 0);
   }
   // Between the journal and its upload: this sink hears the sent copy before the add-in's hook,
   // which was connected later.

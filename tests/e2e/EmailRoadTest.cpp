@@ -106,8 +106,8 @@ class EmailRoadTest : public ::testing::Test {
     std::ofstream(file) << script;
     std::vector<std::string> environment{"KAVEX_USERNAME=" + kOwner, "TMPDIR=" + tempDir.string()};
     environment.insert(environment.end(), env.begin(), env.end());
-    return RunProgram({KAVEX_OUTLOOK, "--headless", "--script", file.string()}, folder, environment,
-                      std::chrono::seconds(240));
+    return RunProgram({KAVEX_OUTLOOK, "--headless", "--fresh-mailbox", "--script", file.string()},
+                      folder, environment, std::chrono::seconds(240));
   }
 
   // Temporary message files ("msg" ... ".tmp") the host's add-in left behind.
@@ -381,9 +381,9 @@ TEST_F(EmailRoadTest, AtAWorldoxFirmTheUsersIniEntryIsWrittenBeforeTheFeeDialogO
     fs::create_directories(tempDir);
     std::ofstream(folder / "road.walk") << script;
     ::setenv("KAVEX_USERNAME", kOwner.c_str(), 1);
-    TBackgroundProcess host(
-        {KAVEX_OUTLOOK, "--headless", "--script", (folder / "road.walk").string()},
-        folder / "stdout.txt");
+    TBackgroundProcess host({KAVEX_OUTLOOK, "--headless", "--fresh-mailbox", "--script",
+                             (folder / "road.walk").string()},
+                            folder / "stdout.txt");
     ::unsetenv("KAVEX_USERNAME");
     ::unsetenv(tools::worldoxcom::ConfigVariable);
     const bool dialogOpen = WaitUntil(

@@ -38,8 +38,8 @@ TEST_P(HostProcessTest, loadsOnlyWhatIsRegisteredAndStopsInOrder) {
   }
   if (c.Before == Setup::LibraryRemoved) std::filesystem::remove(library);
 
-  const TRunResult run =
-      RunProgram({KAVEX_OUTLOOK, "--headless", "--run-seconds", "0.5"}, folder, env);
+  const TRunResult run = RunProgram(
+      {KAVEX_OUTLOOK, "--headless", "--fresh-mailbox", "--run-seconds", "0.5"}, folder, env);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(MissingInOrder(run.Out, c.OutInOrder), "") << run.Out;
   if (!c.NotInOut.empty()) {

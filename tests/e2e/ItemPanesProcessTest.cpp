@@ -85,9 +85,9 @@ class ItemPanesProcessTest : public ::testing::Test {
   TRunResult Walk(const std::string& pScript, const char* pTimeout = "10") {
     const auto script = Folder / "walk.txt";
     std::ofstream(script) << pScript;
-    return RunProgram(
-        {KAVEX_OUTLOOK, "--headless", "--step-timeout", pTimeout, "--script", script.string()},
-        Folder);
+    return RunProgram({KAVEX_OUTLOOK, "--headless", "--fresh-mailbox", "--step-timeout", pTimeout,
+                       "--script", script.string()},
+                      Folder);
   }
 
   static inline appserver_test::TAppServerWorld* World = nullptr;

@@ -52,7 +52,7 @@ class PlenwiseAddin {
   }
 
   TRunResult Host(std::vector<std::string> arguments) {
-    std::vector<std::string> argv{KAVEX_OUTLOOK, "--headless"};
+    std::vector<std::string> argv{KAVEX_OUTLOOK, "--headless", "--fresh-mailbox"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return RunProgram(argv, Folder, Env);
   }

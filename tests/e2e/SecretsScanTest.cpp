@@ -17,11 +17,11 @@
 #include "platform/ui/ScriptedUser.h"
 #include "platform/windows/desktop/Window.h"
 #include "platform/windows/registry/Registry.h"
+#include "runtime/Base64.h"
+#include "runtime/Utf16.h"
 #include "src/server/untAppServer.h"
 #include "src/server/untServerSecrets.h"
-#include "runtime/Base64.h"
 #include "src/shared/StreamText.h"
-#include "runtime/Utf16.h"
 #include "tests/e2e/E2eProcess.h"
 #include "tests/support/SecretScan.h"
 #include "tools/kavex-appserver/Store.h"
@@ -244,7 +244,7 @@ TEST_P(SecretsRoadTest, everyOutputOfTheRoadIsFreeOfSecrets) {
                            "answer \"Do you wish to test the Error Reporting?\" Yes\n";
   fs::create_directories(folder / "tmp");
   const TRunResult run = RunProgram(
-      {KAVEX_OUTLOOK, "--headless", "--script", script.string()}, folder,
+      {KAVEX_OUTLOOK, "--headless", "--fresh-mailbox", "--script", script.string()}, folder,
       {"KAVEX_USERNAME=jdoe", "TMPDIR=" + (folder / "tmp").string()}, std::chrono::seconds(240));
   tracer.Stop();
   server.Stop();

@@ -52,8 +52,9 @@ TEST(SettingsProcessTest, TheRibbonsSettingsLogsInRefusesABadPortAndSaves) {
                                "press btnOK\n"
                                "answer \"You will need to restart this application for these "
                                "settings to take effect.\" OK\n";
-  const TRunResult run = RunProgram(
-      {KAVEX_OUTLOOK, "--headless", "--step-timeout", "10", "--script", script.string()}, folder);
+  const TRunResult run = RunProgram({KAVEX_OUTLOOK, "--headless", "--fresh-mailbox",
+                                     "--step-timeout", "10", "--script", script.string()},
+                                    folder);
   EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
   EXPECT_EQ(MissingInOrder(
                 run.Out, {"started with 1 add-in(s) connected", "answer \"You are logged in!\" OK",

@@ -28,7 +28,8 @@ TEST_P(WalkThroughProcessTest, RunsTheScriptAndStopsInOrder) {
   const auto folder = ScratchFolder(std::string("walk_") + c.Name);
   const auto script = folder / "walk.txt";
   std::ofstream(script) << c.Script;
-  std::vector<std::string> argv{KAVEX_OUTLOOK, "--headless", "--script", script.string()};
+  std::vector<std::string> argv{KAVEX_OUTLOOK, "--headless", "--fresh-mailbox", "--script",
+                                script.string()};
   argv.insert(argv.end(), c.Args.begin(), c.Args.end());
   const TRunResult run =
       RunProgram(argv, folder, {"KAVEX_REGISTRY_DIR=" + (folder / "registry").string()});
@@ -106,8 +107,8 @@ TEST(WalkThroughProcessTest, AScriptWithAnErrorStartsNoHost) {
   const auto script = folder / "walk.txt";
   std::ofstream(script) << "compose\nwait soon\n";
   const TRunResult run =
-      RunProgram({KAVEX_OUTLOOK, "--headless", "--script", script.string()}, folder,
-                 {"KAVEX_REGISTRY_DIR=" + (folder / "registry").string()});
+      RunProgram({KAVEX_OUTLOOK, "--headless", "--fresh-mailbox", "--script", script.string()},
+                 folder, {"KAVEX_REGISTRY_DIR=" + (folder / "registry").string()});
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_EQ(run.Out, "");
   EXPECT_NE(run.Err.find("line 2: wait needs a number of seconds (0 to 3600), not \"soon\""),
@@ -118,9 +119,9 @@ TEST(WalkThroughProcessTest, AScriptWithAnErrorStartsNoHost) {
 // The demo is built in; without the add-in it runs until the first step that needs its pane.
 TEST(WalkThroughProcessTest, TheBuiltInDemoRunsUpToTheAddinsPane) {
   const auto folder = ScratchFolder("walk_demo_without_addin");
-  const TRunResult run =
-      RunProgram({KAVEX_OUTLOOK, "--headless", "--demo", "--step-timeout", "0.5"}, folder,
-                 {"KAVEX_REGISTRY_DIR=" + (folder / "registry").string()});
+  const TRunResult run = RunProgram(
+      {KAVEX_OUTLOOK, "--headless", "--fresh-mailbox", "--demo", "--step-timeout", "0.5"}, folder,
+      {"KAVEX_REGISTRY_DIR=" + (folder / "registry").string()});
   EXPECT_EQ(run.ExitCode, 2);
   EXPECT_EQ(MissingInOrder(run.Out, {"step 2: compose", "step 5: type memBody",
                                      "step 7: press btnClientCaseLookup", "stopped"}),

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/outlook/MailboxFile.h"
 #include "platform/outlook/MemoryApplication.h"
 #include "platform/ui/CrashReporter.h"
 #include "platform/ui/PromptService.h"
@@ -138,6 +139,26 @@ std::optional<std::vector<host::TWalkStep>> ReadScript(const std::string& file, 
   }
 }
 
+// The kept mailbox, read into application; nullopt when it cannot be kept this run. A damaged one
+// is set aside and told, and application stays empty so the samples are used.
+std::optional<outlook::MailboxFile> OpenStore(
+    std::shared_ptr<outlook::MemoryApplication>& application) {
+  outlook::MailboxFile store(outlook::MailboxFile::DefaultPath());
+  try {
+    outlook::MailboxOpened opened = store.Open(OwnerOptions());
+    if (!opened.Problem.empty()) {
+      Warn("the kept mailbox " + store.Path().string() + " is damaged (" + opened.Problem +
+           "); it is set aside as " + opened.SetAside.string() + " and the sample mailbox is used");
+    }
+    application = std::move(opened.Application);
+    if (application) Say("mailbox read from " + store.Path().string());
+    return store;
+  } catch (const std::exception& error) {
+    Warn(std::string(error.what()) + "; the mailbox is not kept in this run");
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +189,10 @@ int main(int argc, char** argv) {
   cli.add_option("--step-delay", stepDelay,
                  "milliseconds between walk-through steps (0; the demo with a display: 800)")
       ->check(CLI::Range(0, 60000));
+  bool freshMailbox = false;
+  cli.add_flag(
+      "--fresh-mailbox", freshMailbox,
+      "start from the sample mailbox and leave the kept one alone (not read, not written)");
   // Further switches belong to the add-ins, which read the host's command line themselves.
   cli.allow_extras();
   CLI11_PARSE(cli, argc, argv);
@@ -201,8 +226,24 @@ int main(int argc, char** argv) {
 
   int code = 0;
   try {
-    auto mailbox = outlook::MemoryApplication::Create(OwnerOptions());
-    host::SeedSampleMailbox(*mailbox);
+    std::optional<outlook::MailboxFile> store;
+    std::shared_ptr<outlook::MemoryApplication> mailbox;
+    if (!freshMailbox) store = OpenStore(mailbox);
+    if (!mailbox) {
+      mailbox = outlook::MemoryApplication::Create(OwnerOptions());
+      host::SeedSampleMailbox(*mailbox);
+    }
+    // Every change is kept at once: the host may be ended at any moment, as Outlook may.
+    const auto keepMailbox = [&store, application = mailbox.get()] {
+      if (!store) return;
+      try {
+        store->Save(*application);
+      } catch (const std::exception& error) {
+        Warn(std::string("the mailbox cannot be kept: ") + error.what());
+      }
+    };
+    keepMailbox();
+    mailbox->SetStoreChanged(keepMailbox);
     Say("mailbox of " + mailbox->Options().OwnerName + " opened" + (headless ? " (headless)" : ""));
 
     std::optional<host::TDesktopPump> pump;
@@ -287,6 +328,8 @@ int main(int argc, char** argv) {
     explorer.CloseInspectors();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     addins.Shutdown([&explorer] { explorer.RemoveAddinTabs(); });
+    mailbox->SetStoreChanged({});
+    keepMailbox();
     Say("stopped");
   } catch (const std::exception& error) {
     Warn(error.what());

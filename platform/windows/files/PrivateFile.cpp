@@ -28,4 +28,30 @@ void CreatePrivateFile(const std::filesystem::path& path) {
   }
 }
 
+void CreatePrivateFolder(const std::filesystem::path& folder) {
+  std::filesystem::path partial;
+  for (const std::filesystem::path& part : folder) {
+    partial /= part;
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      throw EFileTextError("cannot create folder " + partial.string() + ": " +
+                           std::strerror(errno));
+    }
+  }
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.Valid()) {
+    throw EFileTextError("cannot open folder " + folder.string() + ": " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) {
+    throw EFileTextError("cannot inspect folder " + folder.string() + ": " + std::strerror(errno));
+  }
+  if (st.st_uid != ::geteuid()) {
+    throw EFileTextError("folder " + folder.string() + " belongs to another user");
+  }
+  if ((st.st_mode & 077) != 0 && ::fchmod(fd.Get(), 0700) != 0) {
+    throw EFileTextError("cannot close folder " + folder.string() +
+                         " to other users: " + std::strerror(errno));
+  }
+}
+
 }  // namespace kavex::platform::windows

@@ -9,4 +9,9 @@ namespace kavex::platform::windows {
 // when anything (a file or link included) is already there, or the folder cannot be written.
 void CreatePrivateFile(const std::filesystem::path& path);
 
+// Makes folder and every missing folder above it with mode 0700. The folder itself must then be a
+// real folder (not a link) of the user's that nobody else can write; a wider mode of the user's own
+// folder is narrowed to 0700. Raises EFileTextError otherwise.
+void CreatePrivateFolder(const std::filesystem::path& folder);
+
 }  // namespace kavex::platform::windows

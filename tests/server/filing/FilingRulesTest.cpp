@@ -116,7 +116,7 @@ TEST_F(FilingRulesTest, WithoutAServerEveryOperationGivesItsNeutralValue) {
     save.Parents.Add(1001, blCase, "ACME-0001", true);
     EXPECT_EQ(facade->JournalSave(save), 0) << row.Name;
     EXPECT_EQ(save.ParentReads, 0) << row.Name;
-    facade->JournalUpdateData(1, "data");
+    EXPECT_EQ(facade->JournalUpdateData(1, "data"), udrFailed) << row.Name;
 
     TFeeView fee;
     fee.CaseOID = 1001;

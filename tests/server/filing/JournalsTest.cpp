@@ -166,7 +166,7 @@ TEST_F(JournalsTest, JournalUpdateDataStoresTheEmailData) {
   const std::int32_t oid = facade->JournalSave(view);
   ASSERT_GT(oid, 0);
   const std::string data = std::string("line 1\r\nline 2 \xC3\xBF,\"quoted\"\0end", 31);
-  facade->JournalUpdateData(oid, data);
+  EXPECT_EQ(facade->JournalUpdateData(oid, data), udrStored);
 
   appserver::TAppServerStore store(Server->Database());
   std::string dataFile;
@@ -176,7 +176,8 @@ TEST_F(JournalsTest, JournalUpdateDataStoresTheEmailData) {
   EXPECT_EQ(journal->Party, "Acme Corporation");  // the other fields stay as saved
   EXPECT_EQ(journal->ActionOID, 501);
 
-  facade->JournalUpdateData(oid + 1000, "no such journal");  // dropped silently
+  // The server faults on a journal it does not have: dropped silently, the caller learns it.
+  EXPECT_EQ(facade->JournalUpdateData(oid + 1000, "no such journal"), udrFailed);
   EXPECT_TRUE(User.shown().empty());
 }
 
@@ -198,7 +199,9 @@ TEST_F(JournalsTest, JournalUpdateDataReportsTheEmailStoreFault) {
   box.caption = "Error";
   box.buttons = platform::ui::Buttons::OK;
   User.expect(box);
-  EXPECT_NO_THROW(facade->JournalUpdateData(oid, "the encoded email"));
+  TUpdateDataResult result = udrStored;
+  EXPECT_NO_THROW(result = facade->JournalUpdateData(oid, "the encoded email"));
+  EXPECT_EQ(result, udrFailed);
   EXPECT_EQ(User.pending(), 0u);
 }
 

@@ -1,0 +1,12 @@
+// The user's data folder, where programs keep what they hold for the user between runs.
+#pragma once
+
+#include <filesystem>
+
+namespace kavex::platform::windows {
+
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share (home from $HOME, else the user
+// database).
+std::filesystem::path UserDataFolder();
+
+}  // namespace kavex::platform::windows
