@@ -1,19 +1,15 @@
-// base64 through OpenSSL's block encoder and decoder, with strict checking of the text first.
+// base64 on the system's block coder (Base64Blocks.h), with strict checking of the text first.
 #include "runtime/Base64.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstddef>
 
+#include "runtime/Base64Blocks.h"
 #include "runtime/Exceptions.h"
 
 namespace kavex {
 
 namespace {
-
-// OpenSSL takes int lengths, so long inputs go through in whole groups of this many.
-constexpr std::size_t kGroupsPerChunk = std::size_t{1} << 24;
 
 bool IsBase64Char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -53,34 +49,27 @@ std::string Translate(std::string_view text, char from1, char to1, char from2, c
 
 std::string Base64Encode(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  const std::size_t chunk = 3 * kGroupsPerChunk;
-  std::size_t written = 0;
-  for (std::size_t pos = 0; pos < bytes.size(); pos += chunk) {
-    const std::size_t len = std::min(chunk, bytes.size() - pos);
-    // The encoder also writes a terminating zero; the string's own terminator takes the last one.
-    written += static_cast<std::size_t>(EVP_EncodeBlock(
-        reinterpret_cast<unsigned char*>(out.data() + written),
-        reinterpret_cast<const unsigned char*>(bytes.data() + pos), static_cast<int>(len)));
+  const std::size_t slice = 3 * base64_blocks::kGroupsPerSlice;
+  for (std::size_t pos = 0; pos < bytes.size(); pos += slice) {
+    // A coder's terminating zero lands on the next slice's start or on the string's terminator.
+    base64_blocks::EncodeSlice(bytes.data() + pos, std::min(slice, bytes.size() - pos),
+                               out.data() + pos / 3 * 4);
   }
-  out.resize(written);
   return out;
 }
 
 std::string Base64Decode(std::string_view text) {
   const std::size_t padding = CheckedPadding(text);
+  // Room for the padding's bytes too: a coder may write them as zeros.
   std::string out(text.size() / 4 * 3, '\0');
-  const std::size_t chunk = 4 * kGroupsPerChunk;
-  std::size_t written = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += chunk) {
-    const std::size_t len = std::min(chunk, text.size() - pos);
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
-                                  reinterpret_cast<const unsigned char*>(text.data() + pos),
-                                  static_cast<int>(len));
-    if (n < 0) throw EConvertError("Invalid base64 text");
-    written += static_cast<std::size_t>(n);
+  const std::size_t slice = 4 * base64_blocks::kGroupsPerSlice;
+  for (std::size_t pos = 0; pos < text.size(); pos += slice) {
+    const std::size_t len = std::min(slice, text.size() - pos);
+    const bool last = pos + len == text.size();
+    base64_blocks::DecodeSlice(text.data() + pos, len, last ? padding : 0,
+                               out.data() + pos / 4 * 3);
   }
-  // The block decoder counts padding as zero bytes; they are not part of the data.
-  out.resize(written - padding);
+  out.resize(out.size() - padding);
   return out;
 }
 

@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlitecpp-dev libsqlite3-dev libgsf-1-dev libspdlog-dev libfmt-dev libcli11-dev uuid-dev
   libnotify-dev dbus-daemon libemail-outlook-message-perl libemail-address-perl xvfb xauth
   locales fonts-open-sans
+  g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 missing=()

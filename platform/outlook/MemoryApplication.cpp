@@ -162,6 +162,10 @@ std::vector<std::shared_ptr<Inspector>> MemoryApplication::ShownInspectors() {
 
 const MailboxOptions& MemoryApplication::Options() const { return mailbox_->Options(); }
 
+bool MemoryApplication::Offline() const { return mailbox_->Offline(); }
+void MemoryApplication::SetOffline(bool Offline) { mailbox_->SetOffline(Offline); }
+int MemoryApplication::SendOutbox() { return mailbox_->SendOutbox(); }
+
 void MemoryApplication::SetStoreChanged(std::function<void()> handler) {
   mailbox_->StoreChanged = std::move(handler);
 }

@@ -59,6 +59,14 @@ class MemoryApplication final : public Application {
   // The inspectors shown, in activation order (the last one is active).
   std::vector<std::shared_ptr<Inspector>> ShownInspectors();
   const MailboxOptions& Options() const;
+  // Work Offline, as Outlook's: while on, a sent mail raises ItemSend as always but waits in the
+  // Outbox (submitted, not yet sent); going online from offline sends what waits there.
+  bool Offline() const;
+  void SetOffline(bool Offline);
+  // Sends every mail waiting in the Outbox, as Outlook does once connected at start-up: its copy
+  // arrives in Sent Items (raising ItemAdd) and it leaves the Outbox. Nothing while offline.
+  // Answers how many were sent.
+  int SendOutbox();
   // Called when what the mailbox stores changed (an item stored, saved or sent), before the
   // folder's event is raised; must not raise. Empty: nobody is told.
   void SetStoreChanged(std::function<void()> handler);

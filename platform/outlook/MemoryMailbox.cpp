@@ -207,7 +207,8 @@ void Mailbox::Send(const std::shared_ptr<ItemCore>& core) {
   sent.SenderName = options_.OwnerName;
   sent.SenderEmailAddress = options_.OwnerAddress;
   if (core->Inspector) CloseInspector(core->Inspector);
-  // The mail leaves Drafts (or Outbox): what stays of it is the copy in Sent Items.
+  // The mail leaves Drafts (or Outbox): what stays of it is the copy in Sent Items, or, while
+  // offline, the one waiting in the Outbox.
   if (auto folder = core->Folder.lock()) {
     std::erase(folder->Contents, core);
   }
@@ -216,8 +217,50 @@ void Mailbox::Send(const std::shared_ptr<ItemCore>& core) {
   core->LeftStore = true;
   core->Changed = false;
 
+  if (!offline_) {
+    deliverSent(core->Data);
+    return;
+  }
+  auto waiting = NewItem(olMail, {});
+  waiting->Data = core->Data;
+  waiting->Data.Sent = false;
+  waiting->Data.SentOn = kNoDate;
+  waiting->Data.LastModificationTime = now;
+  Store(waiting, Folder(olFolderOutbox));
+}
+
+void Mailbox::SetOffline(bool offline) {
+  const bool goingOnline = offline_ && !offline;
+  offline_ = offline;
+  if (goingOnline) SendOutbox();
+}
+
+int Mailbox::SendOutbox() {
+  if (offline_) return 0;
+  const auto outbox = Folder(olFolderOutbox);
+  std::vector<std::shared_ptr<ItemCore>> waiting;
+  for (const auto& core : outbox->Contents) {
+    if (core->StoredData && core->StoredData->Submitted) waiting.push_back(core);
+  }
+  for (const auto& core : waiting) {
+    if (core->Inspector) CloseInspector(core->Inspector);
+    // Taken out before its copy is stored: the one change kept then holds both.
+    std::erase(outbox->Contents, core);
+    core->Folder.reset();
+    core->EntryID.clear();
+    core->LeftStore = true;
+    ItemData data = *core->StoredData;
+    data.Sent = true;
+    data.SentOn = Now();
+    deliverSent(data);
+  }
+  return static_cast<int>(waiting.size());
+}
+
+void Mailbox::deliverSent(const ItemData& data) {
+  const TDateTime now = Now();
   auto copy = NewItem(olMail, {});
-  copy->Data = core->Data;
+  copy->Data = data;
   copy->Data.Submitted = false;
   copy->Data.ReceivedTime = now;
   copy->Data.LastModificationTime = now;

@@ -163,6 +163,13 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
   void Save(const std::shared_ptr<ItemCore>& core);
   void Discard(const std::shared_ptr<ItemCore>& core);
   void Send(const std::shared_ptr<ItemCore>& core);
+  // Work Offline: while on, a sent mail waits in the Outbox, submitted and not yet sent.
+  bool Offline() const { return offline_; }
+  // Going online (from offline) sends what waits in the Outbox.
+  void SetOffline(bool offline);
+  // Sends every mail waiting in the Outbox (its copy arrives in Sent Items and it leaves the
+  // Outbox); nothing while offline. Answers how many were sent.
+  int SendOutbox();
 
   // The inspectors shown, in activation order (the last one is active).
   struct ShownInspector {
@@ -185,7 +192,11 @@ class Mailbox : public std::enable_shared_from_this<Mailbox> {
     if (StoreChanged) StoreChanged();
   }
 
+  // The copy of a sent mail that arrives in Sent Items.
+  void deliverSent(const ItemData& data);
+
   MailboxOptions options_;
+  bool offline_ = false;
   EntryIdGenerator entryIds_;  // after options_, whose GUID source it uses
   std::map<int, std::shared_ptr<MemoryFolder>> folders_;
   std::map<int, std::shared_ptr<MAPIFolder>> folderObjects_;

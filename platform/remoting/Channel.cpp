@@ -34,8 +34,16 @@ TROTransportChannel::~TROTransportChannel() = default;
 
 Json TROTransportChannel::Dispatch(const TROJSONMessage& message, std::string_view service,
                                    std::string_view operation, Json params,
-                                   std::size_t longTextLimit) {
+                                   std::size_t longTextLimit, TROCallRepeat repeat) {
   std::string request = message.WriteRequest(service, operation, std::move(params));
+  const TROCallRepeat outer = FRepeat;
+  FRepeat = repeat;
+  // A login run by the login-needed handler is a call of its own on this channel.
+  struct Restore {
+    TROCallRepeat& Field;
+    TROCallRepeat Value;
+    ~Restore() { Field = Value; }
+  } restore{FRepeat, outer};
   // A login's request holds the password, enveloped or in plain text.
   const windows::TWipeOnExit wipe(request);
   for (int attempt = 0;; ++attempt) {

@@ -15,6 +15,11 @@ namespace kavex::platform::remoting {
 using Json = nlohmann::ordered_json;
 class TROJSONMessage;
 
+// Whether the transport may send a call's request again by itself, as an HTTP library does when a
+// kept-alive connection turns out closed after the request went out. A call that stores a record
+// must reach the server at most once: the server may have stored it before the connection died.
+enum class TROCallRepeat { Allowed, Never };
+
 class TROTransportChannel {
  public:
   // Raised when the server answers that the call needs a login. A handler that logs in again sets
@@ -35,15 +40,22 @@ class TROTransportChannel {
   // carrying the HTTP status. String values of the answer longer than longTextLimit bytes are read
   // as empty (TROJSONMessage::ReadResponseInPlace).
   Json Dispatch(const TROJSONMessage& message, std::string_view service, std::string_view operation,
-                Json params, std::size_t longTextLimit = static_cast<std::size_t>(-1));
+                Json params, std::size_t longTextLimit = static_cast<std::size_t>(-1),
+                TROCallRepeat repeat = TROCallRepeat::Allowed);
 
  protected:
+  // Of the call being exchanged: whether the transport may repeat its request by itself. The
+  // channel's own retry after a login-needed answer is not such a repeat (that answer means the
+  // server did not run the call).
+  TROCallRepeat CurrentCallRepeat() const { return FRepeat; }
+
   // Sends the request bytes and returns the answer's body whatever its status, setting
   // httpStatus. Raises EROTransportError when no answer came.
   virtual std::string Exchange(const std::string& request, int& httpStatus) = 0;
 
  private:
   bool FInLoginNeeded = false;
+  TROCallRepeat FRepeat = TROCallRepeat::Allowed;
 };
 
 }  // namespace kavex::platform::remoting

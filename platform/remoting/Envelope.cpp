@@ -1,16 +1,13 @@
-// The AES envelope on OpenSSL: SHA-256 key, RAND_bytes IV, AES-256-CBC without padding of its own.
+// The AES envelope on the platform's cipher: SHA-256 key, random IV, AES-256-CBC without padding of
+// its own.
 #include "platform/remoting/Envelope.h"
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 #include "platform/remoting/RemotingErrors.h"
+#include "platform/windows/crypto/Crypto.h"
+#include "platform/windows/system/SecureWipe.h"
 #include "runtime/AnsiText.h"
 
 namespace kavex::platform::remoting {
@@ -22,37 +19,17 @@ static_assert(TROAESEncryptionEnvelope::kHeaderSize ==
               TROAESEncryptionEnvelope::kHeader.size() + 1 +
                   TROAESEncryptionEnvelope::kMarker.size() + kLengthSize +
                   TROAESEncryptionEnvelope::kBlockSize);
-// EVP takes int lengths; larger messages go through in slices of whole blocks.
-constexpr std::size_t kSlice = std::size_t{1} << 30;
+using windows::TAESMode;
+using windows::TCipherDirection;
+static_assert(TROAESEncryptionEnvelope::kBlockSize == windows::kAESBlockSize);
 
-struct CipherContextDeleter {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
-
-CipherContext NewContext(const std::uint8_t* key, const std::uint8_t* iv, bool encrypt) {
-  CipherContext ctx(EVP_CIPHER_CTX_new());
-  if (!ctx ||
-      EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key, iv, encrypt ? 1 : 0) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
-    throw Exception("The AES envelope cipher could not be set up");
-  }
-  return ctx;
-}
-
-// Runs whole blocks through the cipher, continuing the CBC chain across calls.
-void Transform(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
-  while (size > 0) {
-    const std::size_t slice = std::min(size, kSlice);
-    int written = 0;
-    if (EVP_CipherUpdate(ctx, out, &written, in, static_cast<int>(slice)) != 1 ||
-        static_cast<std::size_t>(written) != slice) {
-      throw Exception("The AES envelope cipher failed");
-    }
-    in += slice;
-    out += slice;
-    size -= slice;
-  }
+// Runs whole blocks through AES-256-CBC; in may be out (in place).
+void Transform(const std::array<std::uint8_t, 32>& key, const std::uint8_t* iv,
+               TCipherDirection direction, const std::uint8_t* in, std::size_t size,
+               std::uint8_t* out) {
+  windows::AES256(TAESMode::Cbc, direction, key,
+                  std::span<const std::uint8_t>(iv, TROAESEncryptionEnvelope::kBlockSize), in, size,
+                  out);
 }
 
 std::uint8_t* Bytes(std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); }
@@ -67,11 +44,13 @@ TROAESEncryptionEnvelope::TROAESEncryptionEnvelope(std::string_view password) {
     throw EROInvalidEnvelope("The envelope password is not set");
   }
   std::string ansi = Utf8ToAnsi(password);
-  SHA256(Bytes(std::string_view(ansi)), ansi.size(), FKey.data());
-  OPENSSL_cleanse(ansi.data(), ansi.size());
+  FKey = windows::SHA256Digest(ansi);
+  windows::SecureWipe(ansi);
 }
 
-TROAESEncryptionEnvelope::~TROAESEncryptionEnvelope() { OPENSSL_cleanse(FKey.data(), FKey.size()); }
+TROAESEncryptionEnvelope::~TROAESEncryptionEnvelope() {
+  windows::SecureZeroMemory(FKey.data(), FKey.size());
+}
 
 bool TROAESEncryptionEnvelope::IsEnveloped(std::string_view body) {
   return body.substr(0, kHeader.size()) == kHeader;
@@ -106,13 +85,10 @@ void TROAESEncryptionEnvelope::WrapInPlace(std::string& buffer) const {
     buffer[pos++] = static_cast<char>((length >> (8 * i)) & 0xFF);
   }
   std::uint8_t* iv = Bytes(buffer) + pos;
-  if (RAND_bytes(iv, static_cast<int>(kBlockSize)) != 1) {
-    throw Exception("No random bytes for the envelope's initialisation vector");
-  }
+  windows::FillRandomBytes(std::span<std::uint8_t>(iv, kBlockSize));
   pos += kBlockSize;
-  // CBC in place: each block is read before its ciphertext is written over it.
-  CipherContext ctx = NewContext(FKey.data(), iv, true);
-  Transform(ctx.get(), Bytes(buffer) + pos, buffer.size() - pos, Bytes(buffer) + pos);
+  Transform(FKey, iv, TCipherDirection::Encrypt, Bytes(buffer) + pos, buffer.size() - pos,
+            Bytes(buffer) + pos);
 }
 
 std::size_t TROAESEncryptionEnvelope::ReadHeader(std::string_view body, std::uint32_t& length) {
@@ -153,8 +129,8 @@ std::string TROAESEncryptionEnvelope::Unwrap(std::string_view body) const {
   std::uint32_t length = 0;
   const std::size_t start = ReadHeader(body, length);
   std::string message(body.substr(start));
-  CipherContext ctx = NewContext(FKey.data(), Bytes(body) + start - kBlockSize, false);
-  Transform(ctx.get(), Bytes(message), message.size(), Bytes(message));
+  Transform(FKey, Bytes(body) + start - kBlockSize, TCipherDirection::Decrypt, Bytes(message),
+            message.size(), Bytes(message));
   message.resize(length);
   return message;
 }
@@ -163,8 +139,9 @@ std::string_view TROAESEncryptionEnvelope::UnwrapInPlace(std::string& body) cons
   std::uint32_t length = 0;
   const std::size_t start = ReadHeader(body, length);
   std::uint8_t* cipher = Bytes(body) + start;
-  CipherContext ctx = NewContext(FKey.data(), cipher - kBlockSize, false);
-  Transform(ctx.get(), cipher, body.size() - start, cipher);
+  // The vector is the block before the ciphertext, which deciphering in place leaves alone.
+  Transform(FKey, cipher - kBlockSize, TCipherDirection::Decrypt, cipher, body.size() - start,
+            cipher);
   return std::string_view(body).substr(start, length);
 }
 
@@ -177,8 +154,8 @@ std::string TROAESEncryptionEnvelope::UnwrapTail(std::string_view body,
   const std::size_t end = (length + kBlockSize - 1) / kBlockSize * kBlockSize;
   // The block before the first one read (the IV for the first block) chains it.
   std::string tail(body.substr(start + firstBlock, end - firstBlock));
-  CipherContext ctx = NewContext(FKey.data(), Bytes(body) + start + firstBlock - kBlockSize, false);
-  Transform(ctx.get(), Bytes(tail), tail.size(), Bytes(tail));
+  Transform(FKey, Bytes(body) + start + firstBlock - kBlockSize, TCipherDirection::Decrypt,
+            Bytes(tail), tail.size(), Bytes(tail));
   return tail.substr(from - firstBlock, length - from);
 }
 

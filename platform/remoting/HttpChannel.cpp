@@ -145,6 +145,9 @@ std::string TROHTTPChannel::Exchange(const std::string& request, int& httpStatus
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, FStallTimeoutSeconds);
+  // libcurl sends a request again, unasked, when the kept-alive connection it went out on closes
+  // before any answer; a new connection is never repeated that way.
+  curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, CurrentCallRepeat() == TROCallRepeat::Never ? 1L : 0L);
 
   const CURLcode result = curl_easy_perform(h);
   long status = 0;

@@ -15,4 +15,9 @@ Json TROProxy::Call(std::string_view operation, Json params, std::size_t longTex
   return FChannel.Dispatch(FMessage, FServiceName, operation, std::move(params), longTextLimit);
 }
 
+Json TROProxy::CallStoring(std::string_view operation, Json params, std::size_t longTextLimit) {
+  return FChannel.Dispatch(FMessage, FServiceName, operation, std::move(params), longTextLimit,
+                           TROCallRepeat::Never);
+}
+
 }  // namespace kavex::platform::remoting

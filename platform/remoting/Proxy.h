@@ -27,6 +27,9 @@ class TROProxy {
   Json Call(std::string_view operation, Json params);
   // The same for a caller that reads no string of the answer longer than longTextLimit bytes.
   Json Call(std::string_view operation, Json params, std::size_t longTextLimit);
+  // A call that stores a record: its request reaches the server at most once (TROCallRepeat).
+  Json CallStoring(std::string_view operation, Json params,
+                   std::size_t longTextLimit = static_cast<std::size_t>(-1));
   const TROMessageOptions& Options() const { return FMessage.Options(); }
 
  private:

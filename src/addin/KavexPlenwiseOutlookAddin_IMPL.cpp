@@ -1,6 +1,8 @@
 // TAddInModule: start-up stages, finalisation, events, ribbon, tick and bus.
 #include "src/addin/KavexPlenwiseOutlookAddin_IMPL.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -88,6 +90,19 @@ bool ReadBoolOrFalse(windows::TRegistry& reg, std::string_view name) {
   return reg.ValueExists(name) && reg.ReadBool(name);
 }
 
+// DurableFilingRetrySeconds, a DWORD: missing, zero or unreadable keeps the default; more than the
+// longest wait is the longest wait.
+std::int64_t ReadRetrySeconds(windows::TRegistry& reg) {
+  try {
+    if (!reg.ValueExists("DurableFilingRetrySeconds")) return kQueFirstRetrySeconds;
+    const auto seconds = static_cast<std::uint32_t>(reg.ReadInteger("DurableFilingRetrySeconds"));
+    if (seconds == 0) return kQueFirstRetrySeconds;
+    return std::min<std::int64_t>(seconds, kQueLongestRetrySeconds);
+  } catch (const std::exception&) {
+    return kQueFirstRetrySeconds;
+  }
+}
+
 bool SameGuid(std::string_view a, std::string_view b) {
   const auto left = windows::TryStringToGUID(a);
   const auto right = windows::TryStringToGUID(b);
@@ -172,18 +187,27 @@ void* TAddInModule::QueryInterface(std::string_view interfaceID) {
 void TAddInModule::BuildRibbon() {
   addinhost::TadxRibbonGroup& group = FRibbonTab.AddGroup(kRibbonGroupKavexID, "Kavex");
   addinhost::TadxRibbonControl& settings = group.AddButton(kRibbonSettingsID, "Settings");
-  settings.Image = ":/kavex/addin/settings.png";
+  settings.SetImage(":/kavex/addin/settings.png");
   settings.OnClick = [this](addinhost::TadxRibbonControl& Sender,
                             const addinhost::IRibbonControl& Control) {
     RibbonTabKavexControls0Controls0Click(Sender, Control);
   };
   group.AddSeparator(kRibbonSeparatorID);
   addinhost::TadxRibbonControl& newFee = group.AddButton(kRibbonNewFeeID, "New Fee Entry");
-  newFee.ScreenTip = "Create a new fee.";
-  newFee.Image = ":/kavex/addin/newfee.png";
+  newFee.SetScreenTip("Create a new fee.");
+  newFee.SetImage(":/kavex/addin/newfee.png");
   newFee.OnClick = [this](addinhost::TadxRibbonControl& Sender,
                           const addinhost::IRibbonControl& Control) {
     RibbonTabKavexControls0Controls2Click(Sender, Control);
+  };
+  // Shown with its count while the durable queue has uploads waiting.
+  addinhost::TadxRibbonControl& waiting = group.AddButton(kRibbonWaitingID, "");
+  waiting.SetScreenTip(kRibbonWaitingTip);
+  waiting.SetImage(":/kavex/addin/waiting.png");
+  waiting.SetVisible(false);
+  waiting.OnClick = [this](addinhost::TadxRibbonControl& Sender,
+                           const addinhost::IRibbonControl& Control) {
+    RibbonTabKavexControls0Controls3Click(Sender, Control);
   };
   FRibbonTab.Validate();
 }
@@ -265,10 +289,14 @@ void TAddInModule::adxCOMAddInModuleAddInInitialize(TadxCOMAddInModule& Sender) 
   // 6.
   FTimerObjList = std::make_unique<TTimerObjList>();
   // 7.
-  for (int stage = 1; stage <= 8; ++stage) RunStage(stage);
+  for (int stage = 1; stage <= 9; ++stage) RunStage(stage);
+  // After the transceiver (stage 9): a notice of a damaged store that no system toast shows
+  // reaches the message window through it. Before the Sent Items hook (stage 10).
   FQueEmailItemList = std::make_unique<TQueEmailItemList>();
   if (FDurableQueue) OpenQueStore();
-  for (int stage = 9; stage <= 10; ++stage) RunStage(stage);
+  // What was read back, or nothing when the queue is off (a reconnection may have turned it off).
+  ShowWaitingCount();
+  RunStage(10);
   // 8.
   FLog->Ex("adxCOMAddInModuleAddInInitialize");
 }
@@ -328,6 +356,8 @@ void TAddInModule::ReadRegistrySettings() {
   } catch (const std::exception&) {
     FDurableQueue = true;  // a value of another type leaves the default
   }
+  FRetrySeconds = ReadRetrySeconds(reg);
+  FLog->Log("DurableFilingRetrySeconds = " + std::to_string(FRetrySeconds));
   // 4.4
   reg.CloseKey();
 }
@@ -641,6 +671,16 @@ void TAddInModule::RibbonTabKavexControls0Controls2Click(
                              platform::ui::Buttons::OK);
   }
   FLog->Ex("RibbonTabKavexControls0Controls2Click");
+}
+
+void TAddInModule::RibbonTabKavexControls0Controls3Click(
+    addinhost::TadxRibbonControl& Sender, const addinhost::IRibbonControl& RibbonControl) {
+  if (!FLog || !FDurableQueue || !FQueEmailItemList) return;
+  FLog->En("RibbonTabKavexControls0Controls3Click");
+  FLog->Log("Waiting uploads tried again now: " + std::to_string(WaitingUploadCount()));
+  // One upload per tick, so the click never holds the user's thread for more than one.
+  MakeWaitingItemsDue();
+  FLog->Ex("RibbonTabKavexControls0Controls3Click");
 }
 
 // ---- Tick and bus

@@ -49,6 +49,10 @@ inline constexpr const char* kRibbonSettingsID = "adxRibbonButton4BA8078C192546A
 inline constexpr const char* kRibbonSeparatorID =
     "adxRibbonSeparator958D29993E334253BA484C1CFBBB224C";
 inline constexpr const char* kRibbonNewFeeID = "adxRibbonButtonC7A0A8E62C0C44D5BDBA2412225084C0";
+inline constexpr const char* kRibbonWaitingID = "adxRibbonButton2C9B1DD112A84BA7B08A9F4EC0D3C7A4";
+inline constexpr const char* kRibbonWaitingTip =
+    "Sent emails filed with a journal whose data waits to be stored on the Kavex App Server. Click "
+    "to try again now.";
 inline constexpr const char* kNoRightsMessage = "You do not have rights to perform this action.";
 
 class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, public IAddinModule {
@@ -78,11 +82,15 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
                                         std::shared_ptr<platform::outlook::Inspector> Inspector);
   void adxOutlookAppEvents1InspectorActivate(TadxOutlookAppEvents& Sender);
 
-  // ---- Ribbon: "Settings" and "New Fee Entry"
+  // ---- Ribbon: "Settings", "New Fee Entry" and the emails waiting for their upload
   void RibbonTabKavexControls0Controls0Click(
       platform::addinhost::TadxRibbonControl& Sender,
       const platform::addinhost::IRibbonControl& RibbonControl);
   void RibbonTabKavexControls0Controls2Click(
+      platform::addinhost::TadxRibbonControl& Sender,
+      const platform::addinhost::IRibbonControl& RibbonControl);
+  // Makes every waiting upload due now; the tick takes them one at a time.
+  void RibbonTabKavexControls0Controls3Click(
       platform::addinhost::TadxRibbonControl& Sender,
       const platform::addinhost::IRibbonControl& RibbonControl);
 
@@ -110,6 +118,7 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   // ---- The durable queue (registry DurableFilingQueue, on unless 0): the queue is kept on disk
   // and an upload that did not store the data is tried again.
   bool DurableFilingQueue() const { return FDurableQueue; }
+  std::int64_t DurableFilingRetrySeconds() const { return FRetrySeconds; }
   // Queued sent emails whose data waits for an upload.
   int WaitingUploadCount() const;
   // One due item of the queue per call: its sent copy found in Sent Items and uploaded; run by the
@@ -163,6 +172,9 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   // Given up for Why; the user is told when Tell.
   void DropQueued(TQueEmailItem& Item, const std::string& Why, bool Tell);
   void MakeWaitingItemsDue();
+  // The ribbon's count of waiting uploads: shown with it, hidden when none waits or the durable
+  // queue is off.
+  void ShowWaitingCount();
   std::shared_ptr<platform::outlook::MailItem> FindSentCopy(const std::string& EmailGuid);
   static bool IsCollectionEmail(const std::string& JournalInfo, TLogger* Log);
 
@@ -179,6 +191,9 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   std::unique_ptr<TSYSOutlookZelkCommunicator> FKavexCommunicator;
   std::string FRegCommand;
   bool FDurableQueue = true;
+  // The first wait between tries of an upload (registry DurableFilingRetrySeconds); 0 until read,
+  // which the schedule takes as its default.
+  std::int64_t FRetrySeconds = 0;
   std::unique_ptr<TEmailJournalStore> FQueStore;
 
   platform::logkit::Manager& FKit;

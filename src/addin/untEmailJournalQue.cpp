@@ -29,11 +29,10 @@ int TQueEmailItemList::WaitingCount() {
   return waiting;
 }
 
-std::int64_t QueRetryDelaySeconds(std::int32_t Attempts) {
-  constexpr std::int64_t kFirst = 30, kLongest = 30 * 60;
-  std::int64_t delay = kFirst;
-  for (std::int32_t i = 1; i < Attempts && delay < kLongest; ++i) delay *= 2;
-  return delay < kLongest ? delay : kLongest;
+std::int64_t QueRetryDelaySeconds(std::int32_t Attempts, std::int64_t FirstSeconds) {
+  std::int64_t delay = FirstSeconds > 0 ? FirstSeconds : kQueFirstRetrySeconds;
+  for (std::int32_t i = 1; i < Attempts && delay < kQueLongestRetrySeconds; ++i) delay *= 2;
+  return delay < kQueLongestRetrySeconds ? delay : kQueLongestRetrySeconds;
 }
 
 TFolderHook::TFolderHook(const std::shared_ptr<platform::outlook::MAPIFolder>& pFolder) {

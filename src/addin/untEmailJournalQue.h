@@ -75,8 +75,14 @@ class TQueEmailItem {
   bool FSearchedThisRun = false;
 };
 
-// The wait before the next try after the given number of tries: 30 s, doubling, at most 30 min.
-std::int64_t QueRetryDelaySeconds(std::int32_t Attempts);
+// The first wait between tries unless the user's DurableFilingRetrySeconds sets another, and the
+// longest wait.
+inline constexpr std::int64_t kQueFirstRetrySeconds = 30;
+inline constexpr std::int64_t kQueLongestRetrySeconds = 30 * 60;
+// The wait before the next try after the given number of tries: the first wait (the default when
+// 0 or less), doubling, at most 30 min.
+std::int64_t QueRetryDelaySeconds(std::int32_t Attempts,
+                                  std::int64_t FirstSeconds = kQueFirstRetrySeconds);
 // A waiting item whose sent copy was not found at this many start-ups, or that was queued this
 // long ago and its copy is not found, is given up.
 inline constexpr std::int32_t kQueMaxMissedStartups = 3;

@@ -73,7 +73,18 @@ void TAddInModule::OpenQueStore() {
   }
 }
 
+void TAddInModule::ShowWaitingCount() {
+  const int count = FDurableQueue ? WaitingUploadCount() : 0;
+  platform::addinhost::TadxRibbonControl* button = FRibbonTab.FindControl(kRibbonWaitingID);
+  if (button == nullptr) return;
+  if (count > 0)
+    button->SetCaption(std::to_string(count) + (count == 1 ? " Email" : " Emails") + " Waiting");
+  button->SetVisible(count > 0);
+}
+
+// Every change of an item passes here: the ribbon's count follows it, stored or not.
 void TAddInModule::SaveQueStore() {
+  ShowWaitingCount();
   if (!FQueStore || !FQueEmailItemList) return;
   try {
     FQueStore->Save(*FQueEmailItemList);
@@ -91,7 +102,7 @@ void TAddInModule::QueueJournal(const std::string& EmailGuid, std::int32_t Journ
   // Only a start-up that reads it back counts as one at which its copy was missed.
   item.SetSearchedThisRun(true);
   // The sent copy normally arrives through the Sent Items hook first.
-  item.SetNextTry(ClockSeconds() + QueRetryDelaySeconds(1));
+  item.SetNextTry(ClockSeconds() + QueRetryDelaySeconds(1, FRetrySeconds));
   SaveQueStore();
   // The journal was just saved: the server answers, so what waited may go now.
   MakeWaitingItemsDue();
@@ -138,7 +149,7 @@ void TAddInModule::UploadQueued(TQueEmailItem& Item,
                  true);
       break;
     case udrFailed: {
-      const std::int64_t delay = QueRetryDelaySeconds(Item.Attempts());
+      const std::int64_t delay = QueRetryDelaySeconds(Item.Attempts(), FRetrySeconds);
       Item.SetNextTry(ClockSeconds() + delay);
       FLog->Log("Journal data not stored, " + JournalText(Item) + ", tried again in " +
                 std::to_string(delay) + " s");
@@ -196,7 +207,7 @@ void TAddInModule::RetryDueQueuedItem() {
       DropQueued(*item, "its sent copy was not found in Sent Items", true);
     } else {
       item->SetAttempts(item->Attempts() + 1);
-      item->SetNextTry(ClockSeconds() + QueRetryDelaySeconds(item->Attempts()));
+      item->SetNextTry(ClockSeconds() + QueRetryDelaySeconds(item->Attempts(), FRetrySeconds));
       FLog->Log("Sent copy not found yet, " + JournalText(*item));
       SaveQueStore();
     }

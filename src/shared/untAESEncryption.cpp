@@ -1,48 +1,30 @@
-// The endpoint settings cipher through OpenSSL EVP (AES-256-CBC without padding, AES-256-CFB8).
+// The endpoint settings cipher on the platform's AES-256 (CBC without padding, CFB8 for the tail).
 #include "src/shared/untAESEncryption.h"
 
-#include <openssl/evp.h>
-
-#include <limits>
-#include <memory>
-
+#include "platform/windows/crypto/Crypto.h"
 #include "runtime/Exceptions.h"
 
 namespace kavex {
 
 namespace {
 
-struct CipherContextFree {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
+using platform::windows::TAESMode;
+using platform::windows::TCipherDirection;
 
-const unsigned char* Bytes(std::string_view s) {
-  return reinterpret_cast<const unsigned char*>(s.data());
+static_assert(kAESKeySize == platform::windows::kAES256KeySize);
+static_assert(kAESBlockSize == platform::windows::kAESBlockSize);
+
+std::span<const std::uint8_t> Bytes(std::string_view s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// Runs one cipher over input without padding.
-std::string RunCipher(const EVP_CIPHER* cipher, bool encrypt, std::string_view key,
-                      std::string_view iv, std::string_view input) {
-  if (input.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) - kAESBlockSize) {
-    throw Exception("AES data is too long");
-  }
-  std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> ctx(EVP_CIPHER_CTX_new());
-  if (!ctx ||
-      EVP_CipherInit_ex(ctx.get(), cipher, nullptr, Bytes(key), Bytes(iv), encrypt ? 1 : 0) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
-    throw Exception("AES cipher could not be set up");
-  }
-  std::string out(input.size() + kAESBlockSize, '\0');
-  int written = 0;
-  int finalWritten = 0;
-  auto* dest = reinterpret_cast<unsigned char*>(out.data());
-  if (EVP_CipherUpdate(ctx.get(), dest, &written, Bytes(input), static_cast<int>(input.size())) !=
-          1 ||
-      EVP_CipherFinal_ex(ctx.get(), dest + written, &finalWritten) != 1) {
-    throw Exception("AES cipher failed");
-  }
-  out.resize(static_cast<std::size_t>(written + finalWritten));
-  return out;
+// Runs one mode over input without padding, appending the result to out.
+void AppendCipher(std::string& out, TAESMode mode, TCipherDirection direction, std::string_view key,
+                  std::string_view iv, std::string_view input) {
+  const std::size_t start = out.size();
+  out.resize(start + input.size());
+  platform::windows::AES256(mode, direction, Bytes(key), Bytes(iv), Bytes(input).data(),
+                            input.size(), reinterpret_cast<std::uint8_t*>(out.data() + start));
 }
 
 void CheckKey(std::string_view key) {
@@ -71,10 +53,10 @@ std::string DecryptAESString(std::string_view pData, std::string_view pKey) {
   const std::string_view tail = body.substr(blocks.size());
 
   std::string plain;
-  if (!blocks.empty()) plain = RunCipher(EVP_aes_256_cbc(), false, pKey, iv, blocks);
-  if (!tail.empty()) {
-    plain += RunCipher(EVP_aes_256_cfb8(), false, pKey, TailFeedback(iv, blocks), tail);
-  }
+  plain.reserve(body.size());
+  AppendCipher(plain, TAESMode::Cbc, TCipherDirection::Decrypt, pKey, iv, blocks);
+  AppendCipher(plain, TAESMode::Cfb8, TCipherDirection::Decrypt, pKey, TailFeedback(iv, blocks),
+               tail);
   return plain;
 }
 
@@ -85,15 +67,15 @@ std::string EncryptAESString(std::string_view pPlain, std::string_view pKey, std
                     std::to_string(pIV.size()));
   }
   const std::size_t wholeSize = pPlain.size() / kAESBlockSize * kAESBlockSize;
-  std::string out(pIV);
-  if (wholeSize > 0)
-    out += RunCipher(EVP_aes_256_cbc(), true, pKey, pIV, pPlain.substr(0, wholeSize));
-  if (wholeSize < pPlain.size()) {
-    const std::string_view blocks = std::string_view(out).substr(kAESBlockSize);
-    const std::string tail = RunCipher(EVP_aes_256_cfb8(), true, pKey, TailFeedback(pIV, blocks),
-                                       pPlain.substr(wholeSize));
-    out += tail;
-  }
+  std::string out;
+  out.reserve(kAESBlockSize + pPlain.size());
+  out = pIV;
+  AppendCipher(out, TAESMode::Cbc, TCipherDirection::Encrypt, pKey, pIV,
+               pPlain.substr(0, wholeSize));
+  // The feedback is read from out before the tail is appended to it.
+  const std::string feedback(TailFeedback(pIV, std::string_view(out).substr(kAESBlockSize)));
+  AppendCipher(out, TAESMode::Cfb8, TCipherDirection::Encrypt, pKey, feedback,
+               pPlain.substr(wholeSize));
   return out;
 }
 

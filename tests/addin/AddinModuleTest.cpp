@@ -2,6 +2,7 @@
 // ribbon commands and the tick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -183,6 +184,40 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"ServerIP = ", "ServerPort = 0",
                                     "KavexUser = ", "AddInBitness = ", "UseHttps = False",
                                     "UseOSID = False", "WantFees = False"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The first wait between upload tries: a DWORD, the default for what is missing, zero or not a
+// number, at most half an hour.
+struct RetryCase {
+  const char* name;
+  std::optional<int> dword;
+  const char* text;  // written instead as a string value when set
+  std::int64_t seconds;
+  friend void PrintTo(const RetryCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class RetrySettingTest : public AddinModuleFixture,
+                         public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(RetrySettingTest, readsTheFirstWaitAndLogsIt) {
+  const RetryCase& row = GetParam();
+  if (row.dword) WriteInteger("DurableFilingRetrySeconds", *row.dword);
+  if (row.text != nullptr) WriteString("DurableFilingRetrySeconds", row.text);
+  Start(1);
+  EXPECT_EQ(module->DurableFilingRetrySeconds(), row.seconds);
+  const std::string logged =
+      "message|OA-DurableFilingRetrySeconds = " + std::to_string(row.seconds);
+  const Lines records = Records();
+  EXPECT_EQ(std::count(records.begin(), records.end(), logged), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RetrySettingTest,
+    ::testing::Values(RetryCase{"missing", std::nullopt, nullptr, 30},
+                      RetryCase{"zero", 0, nullptr, 30}, RetryCase{"two", 2, nullptr, 2},
+                      RetryCase{"an_hour_is_half_an_hour", 3600, nullptr, 1800},
+                      RetryCase{"dword_above_int_range", -1, nullptr, 1800},
+                      RetryCase{"a_string", std::nullopt, "5", 30}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct SpecialCase {
@@ -441,16 +476,20 @@ TEST_F(AddinModuleFixture, offersItsRibbonTabToTheHost) {
   EXPECT_EQ(tab.Groups()[0].Id, kRibbonGroupKavexID);
   EXPECT_EQ(tab.Groups()[0].Caption, "Kavex");
   const auto& controls = tab.Groups()[0].Controls();
-  ASSERT_EQ(controls.size(), 3u);
+  ASSERT_EQ(controls.size(), 4u);
   EXPECT_EQ(controls[0].Id, kRibbonSettingsID);
-  EXPECT_EQ(controls[0].Caption, "Settings");
-  EXPECT_FALSE(controls[0].Image.empty());
+  EXPECT_EQ(controls[0].Caption(), "Settings");
+  EXPECT_FALSE(controls[0].Image().empty());
   EXPECT_EQ(controls[1].Kind, addinhost::TadxRibbonControlKind::Separator);
   EXPECT_EQ(controls[1].Id, kRibbonSeparatorID);
   EXPECT_EQ(controls[2].Id, kRibbonNewFeeID);
-  EXPECT_EQ(controls[2].Caption, "New Fee Entry");
-  EXPECT_EQ(controls[2].ScreenTip, "Create a new fee.");
-  EXPECT_FALSE(controls[2].Image.empty());
+  EXPECT_EQ(controls[2].Caption(), "New Fee Entry");
+  EXPECT_EQ(controls[2].ScreenTip(), "Create a new fee.");
+  EXPECT_FALSE(controls[2].Image().empty());
+  // The count of uploads waiting: hidden while none waits.
+  EXPECT_EQ(controls[3].Id, kRibbonWaitingID);
+  EXPECT_FALSE(controls[3].Visible());
+  EXPECT_FALSE(controls[3].Image().empty());
   EXPECT_EQ(module->QueryInterface("{11111111-2222-3333-4444-555555555555}"), nullptr);
 }
 

@@ -1,8 +1,10 @@
 // The durable sent-email queue through the add-in module on the in-memory Outlook and a real
 // kavex-appserver: an upload that did not reach the server is tried again on the tick until it is
 // stored once, the queue is read back at start-up from the user's data folder, a sent copy that is
-// gone is given up, a damaged store is set aside; and with DurableFilingQueue = 0 the one-try road.
+// gone is given up, a damaged store is set aside, the ribbon counts what waits; and with
+// DurableFilingQueue = 0 the one-try road.
 #include <QDialog>
+#include <QToolButton>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "SentEmailFixture.h"
+#include "platform/addinhost/qt/RibbonBar.h"
 #include "platform/outlook/Outlook.h"
 #include "platform/windows/files/FileText.h"
 #include "platform/windows/registry/Registry.h"
@@ -88,6 +91,10 @@ class DurableFilingTest : public SentEmailFixture {
     return static_cast<int>(std::count(all.begin(), all.end(), record));
   }
   fs::path StoreFile() const { return TEmailJournalStore::DefaultFile(); }
+  // The ribbon's count of waiting uploads, as the module keeps it.
+  const platform::addinhost::TadxRibbonControl& WaitingButton() {
+    return *module->RibbonTabKavex().FindControl(kRibbonWaitingID);
+  }
   std::size_t Stored() { return TEmailJournalStore(StoreFile()).Load().Items.size(); }
 
   std::unique_ptr<filing_test::TFilingServer> server;
@@ -136,6 +143,45 @@ TEST_F(DurableFilingTest, AFailedUploadIsTriedAgainUntilTheServerIsBackAndStored
                                       "The email filed with journal " + journal + kStored}));
 }
 
+TEST_F(DurableFilingTest, TheRibbonCountsTheWaitingEmailsAndAClickTriesThemAgainNow) {
+  StartFiling();
+  platform::addinhost::TadxRibbonBar bar;
+  ASSERT_TRUE(bar.AddRibbonTab(module->RibbonTabKavex(), *module));
+  auto* shown = bar.findChild<QToolButton*>(kRibbonWaitingID);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isHidden()) << "nothing waits";
+
+  killOnSentCopy = true;
+  const std::int32_t first = SendFiledMail();
+  EXPECT_FALSE(shown->isHidden());
+  EXPECT_EQ(shown->text(), "1 Email Waiting");
+  EXPECT_EQ(shown->toolTip().toStdString(), kRibbonWaitingTip);
+  server->Restart();
+  killOnSentCopy = true;
+  const std::int32_t second = SendFiledMail();
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(shown->text(), "2 Emails Waiting");
+  // The new journal made the first due; tried while the server is down, it waits 60 s more, and
+  // the second 30 s.
+  TickAfter(1s);
+  EXPECT_EQ(module->QueEmailItemList()->Items(0).Attempts(), 2);
+
+  server->Restart();
+  TickAfter(1s);
+  EXPECT_EQ(WithData(first) + WithData(second), 0) << "neither is due yet";
+  shown->click();
+  // One upload per tick.
+  TickAfter(1s);
+  EXPECT_EQ(WithData(first) + WithData(second), 1);
+  EXPECT_EQ(shown->text(), "1 Email Waiting");
+  TickAfter(1s);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(WithData(first) + WithData(second), 2);
+  EXPECT_TRUE(shown->isHidden()) << "hidden again once stored";
+  EXPECT_TRUE(HasRecord("message|OA-Waiting uploads tried again now: 2"));
+  bar.RemoveRibbonTab(module->RibbonTabKavex());
+}
+
 TEST_F(DurableFilingTest, AtTheNextStartUpTheWaitingJournalGetsItsSentCopyFromSentItems) {
   StartFiling();
   killOnSentCopy = true;
@@ -147,6 +193,8 @@ TEST_F(DurableFilingTest, AtTheNextStartUpTheWaitingJournalGetsItsSentCopyFromSe
 
   StartFiling();
   ASSERT_EQ(module->WaitingUploadCount(), 1) << "read back from the store";
+  EXPECT_TRUE(WaitingButton().Visible());
+  EXPECT_EQ(WaitingButton().Caption(), "1 Email Waiting");
   // One item per tick, the first tick after the start-up.
   TickAfter(1s);
 
@@ -226,6 +274,7 @@ TEST_F(DurableFilingTest, WithTheSettingOffAFailedUploadIsHandledAndNothingIsKep
   const std::int32_t oid = SendFiledMail();
   ASSERT_EQ(module->QueEmailItemList()->Count(), 1);
   EXPECT_TRUE(module->QueEmailItemList()->Items(0).Handled()) << "whatever the outcome";
+  EXPECT_FALSE(WaitingButton().Visible()) << "nothing is counted with the queue off";
   server->Restart();
   for (int i = 0; i < 3; ++i) TickAfter(31min);
   RestartHost();

@@ -143,6 +143,18 @@ TEST(EmailJournalQueRetry, TheWaitDoublesFromHalfAMinuteToHalfAnHour) {
     EXPECT_EQ(QueRetryDelaySeconds(row.attempts), row.seconds) << row.attempts;
 }
 
+TEST(EmailJournalQueRetry, ASetFirstWaitDoublesUpToHalfAnHour) {
+  const struct {
+    int attempts;
+    std::int64_t first;
+    std::int64_t seconds;
+  } rows[] = {{1, 2, 2},  {2, 2, 4},   {3, 2, 8},       {12, 2, 1800},
+              {1, 0, 30}, {2, -5, 60}, {1, 1800, 1800}, {2, 1000, 1800}};
+  for (const auto& row : rows)
+    EXPECT_EQ(QueRetryDelaySeconds(row.attempts, row.first), row.seconds)
+        << row.attempts << " " << row.first;
+}
+
 TEST(EmailJournalQueRetry, TheDueItemIsTheFirstWaitingOneNotUnderWay) {
   TQueEmailItemList queue;
   queue.Add("{seed}", 1);  // not durable: never retried

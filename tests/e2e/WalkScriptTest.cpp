@@ -38,7 +38,9 @@ TEST(WalkScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines) {
       "expect-dialog TTCJournalEntry\n"
       "wait 2.5\n"
       "close\n"
-      "say \"#1 is no comment\"";
+      "say \"#1 is no comment\"\n"
+      "offline on\n"
+      "offline off";
 
   TWalkStep open = Step(K::Open, 4, {}, "Re: \"Acme\" \\ costs");
   open.Folder = "Sent Items";
@@ -48,6 +50,8 @@ TEST(WalkScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines) {
   answer.Button = TWalkButton::No;
   TWalkStep wait = Step(K::Wait, 15);
   wait.Seconds = 2.5;
+  TWalkStep offline = Step(K::Offline, 18);
+  offline.On = true;
   const std::vector<TWalkStep> expected{
       Step(K::Compose, 2),
       open,
@@ -63,7 +67,9 @@ TEST(WalkScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines) {
       Step(K::ExpectDialog, 14, "TTCJournalEntry"),
       wait,
       Step(K::Close, 16),
-      Step(K::Say, 17, {}, "#1 is no comment")};
+      Step(K::Say, 17, {}, "#1 is no comment"),
+      offline,
+      Step(K::Offline, 19)};
   const std::vector<TWalkStep> steps = ParseWalkScript(script);
   ASSERT_EQ(steps.size(), expected.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -73,6 +79,7 @@ TEST(WalkScriptTest, ReadsEveryStepAndSkipsCommentsAndBlankLines) {
   // Each step written back as a line reads as the same step.
   EXPECT_EQ(DescribeStep(steps[1]), R"(open "Sent Items" "Re: \"Acme\" \\ costs")");
   EXPECT_EQ(DescribeStep(steps[12]), "wait 2.5");
+  EXPECT_EQ(DescribeStep(steps[15]), "offline on");
   for (const TWalkStep& step : steps) {
     const std::vector<TWalkStep> again = ParseWalkScript(DescribeStep(step));
     ASSERT_EQ(again.size(), 1u) << DescribeStep(step);
@@ -132,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"wait .5", R"(line 1: wait needs a number of seconds (0 to 3600), not ".5")"},
         ErrorCase{"wait 3601", R"(line 1: wait needs a number of seconds (0 to 3600), not "3601")"},
         ErrorCase{"wait inf", R"(line 1: wait needs a number of seconds (0 to 3600), not "inf")"},
+        ErrorCase{"offline", "line 1: offline needs on or off"},
+        ErrorCase{"offline On", R"(line 1: offline needs on or off, not "On")"},
+        ErrorCase{"offline \"on\"", R"(line 1: offline needs on or off, not the text "on")"},
+        ErrorCase{"offline on now", R"(line 1: too much after offline: "now")"},
         ErrorCase{"compose\nsay \"\xC3\x28\"", "line 2: the line is not UTF-8 text"},
         ErrorCase{"compose\nsay \"a\x01\"", "line 2: the line holds a control character"}),
     [](const ::testing::TestParamInfo<ErrorCase>& row) {

@@ -50,6 +50,18 @@ TEST(Base64, RefusesMalformedText) {
   }
 }
 
+TEST(Base64, EveryByteValueAndUnusedBitsOfTheLastGroup) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  const std::string text = Base64Encode(bytes);
+  EXPECT_EQ(text.substr(0, 12), "AAECAwQFBgcI");
+  EXPECT_EQ(text.substr(text.size() - 20), "8/T19vf4+fr7/P3+/w==");
+  EXPECT_EQ(Base64Decode(text), bytes);
+  // Bits beyond the last whole byte are not checked to be zero.
+  EXPECT_EQ(Base64Decode("Zh=="), "f");
+  EXPECT_EQ(Base64Decode("Zm9="), "fo");
+}
+
 TEST(Base64, LargeDataRoundTrips) {
   std::mt19937 random(42);
   std::string bytes(100'001, '\0');

@@ -10,6 +10,7 @@
 
 #include "runtime/DateTime.h"
 #include "runtime/Exceptions.h"
+#include "runtime/TimeZoneVariable.h"
 
 namespace kavex {
 namespace {
@@ -136,17 +137,9 @@ class ZoneGuard {
  public:
   explicit ZoneGuard(const char* zone) {
     if (const char* old = std::getenv("TZ")) FOld = old;
-    setenv("TZ", zone, 1);
-    tzset();
+    SetTimeZoneVariable(zone);
   }
-  ~ZoneGuard() {
-    if (FOld) {
-      setenv("TZ", FOld->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
+  ~ZoneGuard() { SetTimeZoneVariable(FOld ? FOld->c_str() : nullptr); }
 
  private:
   std::optional<std::string> FOld;

@@ -1,22 +1,17 @@
-// untAESEncryption against NIST SP 800-38A vectors and against OpenSSL's own CBC and CFB8 modes.
+// untAESEncryption against NIST SP 800-38A vectors, fixed known answers of the mixed form, and the
+// platform's CBC and CFB8 modes run one at a time.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
-#include <memory>
-
+#include "platform/windows/crypto/Crypto.h"
 #include "runtime/Exceptions.h"
 #include "src/shared/untAESEncryption.h"
+#include "support/HexBytes.h"
 
 namespace kavex {
 namespace {
 
-std::string FromHex(std::string_view hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-  }
-  return bytes;
-}
+using test::FromHex;
+using test::ToHex;
 
 // Key and vector of the NIST SP 800-38A examples CBC-AES256 and CFB8-AES256.
 const std::string kKey =
@@ -29,22 +24,16 @@ std::string Pattern(std::size_t size, int seed) {
   return s;
 }
 
-// OpenSSL used directly, one mode at a time, independent of the unit under test.
-std::string OpenSSLEncrypt(const EVP_CIPHER* cipher, const std::string& key, const std::string& iv,
+// One mode of the platform's cipher alone, without the unit's split into blocks and tail.
+std::string EncryptOneMode(platform::windows::TAESMode mode, const std::string& iv,
                            const std::string& plain) {
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                      &EVP_CIPHER_CTX_free);
-  std::string out(plain.size() + 32, '\0');
-  int n = 0, f = 0;
-  auto u = [](const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); };
-  EXPECT_EQ(EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, u(key), u(iv)), 1);
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-  EXPECT_EQ(EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n, u(plain),
-                              static_cast<int>(plain.size())),
-            1);
-  EXPECT_EQ(EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n, &f),
-            1);
-  out.resize(static_cast<std::size_t>(n + f));
+  auto bytes = [](const std::string& s) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  };
+  std::string out(plain.size(), '\0');
+  platform::windows::AES256(mode, platform::windows::TCipherDirection::Encrypt, bytes(kKey),
+                            bytes(iv), bytes(plain).data(), plain.size(),
+                            reinterpret_cast<std::uint8_t*>(out.data()));
   return out;
 }
 
@@ -68,18 +57,36 @@ TEST(AESEncryption, LessThanABlockIsCfb8FromTheVector) {
 }
 
 TEST(AESEncryption, TailContinuesFromTheLastCiphertextBlock) {
+  using platform::windows::TAESMode;
   for (std::size_t size : {1u, 15u, 16u, 17u, 31u, 33u, 47u, 64u, 100u}) {
     SCOPED_TRACE(size);
     const std::string plain = Pattern(size, static_cast<int>(size));
     const std::size_t whole = size / 16 * 16;
-    const std::string blocks = OpenSSLEncrypt(EVP_aes_256_cbc(), kKey, kIV, plain.substr(0, whole));
+    const std::string blocks = EncryptOneMode(TAESMode::Cbc, kIV, plain.substr(0, whole));
     const std::string feedback = whole == 0 ? kIV : blocks.substr(whole - 16);
-    const std::string tail =
-        whole == size ? ""
-                      : OpenSSLEncrypt(EVP_aes_256_cfb8(), kKey, feedback, plain.substr(whole));
+    const std::string tail = EncryptOneMode(TAESMode::Cfb8, feedback, plain.substr(whole));
     const std::string expected = kIV + blocks + tail;
     EXPECT_EQ(EncryptAESString(plain, kKey, kIV), expected);
     EXPECT_EQ(DecryptAESString(expected, kKey), plain);
+  }
+}
+
+// Ciphertexts made by OpenSSL's command line (aes-256-cbc and aes-256-cfb8, -nopad), so every
+// build's cipher is held to the same bytes.
+TEST(AESEncryption, KnownAnswersOfBlocksAndTail) {
+  const std::pair<std::size_t, const char*> answers[] = {
+      {17, "fd09b2c1c1fba46461f7135a27bb10f48e"},
+      {33, "7e624a4b337371715ad393a5b10cf86758ce8c5d0acc0e915ba1d2f760f201992a"},
+      {100,
+       "ad3c29a42d642720bf35d637879a084faaa0d0eb23fb94b2676532819d081d5182132117e42fa10567fa62d4"
+       "ee88f099df697e76325eab44da585b5016bfcd1ea517bdc2df6ce7f601629deea0eb514f945067564d329442"
+       "f2c0a18c710a81bf5a750567"},
+  };
+  for (const auto& [size, cipher] : answers) {
+    SCOPED_TRACE(size);
+    const std::string plain = Pattern(size, static_cast<int>(size));
+    EXPECT_EQ(ToHex(EncryptAESString(plain, kKey, kIV)), ToHex(kIV) + cipher);
+    EXPECT_EQ(DecryptAESString(kIV + FromHex(cipher), kKey), plain);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
 #include <QStatusBar>
@@ -17,6 +18,7 @@
 #include "platform/addinhost/qt/RibbonBar.h"
 #include "platform/addinhost/qt/RibbonModel.h"
 #include "platform/outlook/Inspector.h"
+#include "platform/outlook/MemoryApplication.h"
 #include "platform/outlook/OutlookEnums.h"
 #include "platform/outlook/OutlookItem.h"
 #include "platform/ui/PromptService.h"
@@ -128,6 +130,11 @@ TExplorerWindow::TExplorerWindow(std::shared_ptr<outlook::Application> applicati
   FInspectorClose = FApplication->InspectorClose().Connect(
       [this](std::shared_ptr<outlook::Inspector> inspector) { InspectorClosed(inspector); });
 
+  FOfflineLabel = new QLabel(QStringLiteral("Working Offline"), this);
+  FOfflineLabel->setObjectName(QStringLiteral("lblWorkOffline"));
+  statusBar()->addPermanentWidget(FOfflineLabel);
+  FOfflineLabel->setVisible(FWorkOffline != nullptr && FWorkOffline->isChecked());
+
   FFolderList->setCurrentRow(0);
 }
 
@@ -163,8 +170,38 @@ QWidget* TExplorerWindow::BuildHomeTab() {
     connect(button, &QToolButton::clicked, this, [this, itemType] { NewItem(itemType); });
     row->addWidget(button);
   }
+  // Outlook's Work Offline: checked while the mailbox holds sent mail in its Outbox.
+  if (auto memory = std::dynamic_pointer_cast<outlook::MemoryApplication>(FApplication)) {
+    FWorkOffline = new QToolButton(page);
+    FWorkOffline->setObjectName(QStringLiteral("btnWorkOffline"));
+    FWorkOffline->setText(QStringLiteral("Work Offline"));
+    FWorkOffline->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    FWorkOffline->setCheckable(true);
+    FWorkOffline->setChecked(memory->Offline());
+    connect(FWorkOffline, &QToolButton::toggled, this,
+            [this](bool offline) { WorkOfflineToggled(offline); });
+    row->addWidget(FWorkOffline);
+  }
   row->addStretch(1);
   return page;
+}
+
+bool TExplorerWindow::SetWorkOffline(bool offline) {
+  if (FWorkOffline == nullptr) return false;
+  FWorkOffline->setChecked(offline);
+  return true;
+}
+
+void TExplorerWindow::WorkOfflineToggled(bool offline) {
+  auto memory = std::dynamic_pointer_cast<outlook::MemoryApplication>(FApplication);
+  if (!memory) return;
+  try {
+    memory->SetOffline(offline);
+  } catch (const std::exception& error) {
+    // An add-in's handler of the sent copies failed; what was not sent stays in the Outbox.
+    ShowError(error);
+  }
+  FOfflineLabel->setVisible(memory->Offline());
 }
 
 QWidget* TExplorerWindow::TaskPaneContainer(outlook::Inspector& inspector) const {
@@ -215,7 +252,8 @@ std::vector<std::string> TExplorerWindow::DescribeRibbon() const {
       const std::string name = child->objectName().toStdString();
       if (auto* button = qobject_cast<QToolButton*>(child)) {
         lines.push_back("  button \"" + button->text().toStdString() + "\" (" + name + ")" +
-                        (button->isEnabled() ? "" : " disabled"));
+                        (button->isEnabled() ? "" : " disabled") +
+                        (button->isHidden() ? " hidden" : ""));
       } else if (auto* line = qobject_cast<QFrame*>(child);
                  line != nullptr && !name.empty() && line->frameShape() == QFrame::VLine) {
         lines.push_back("  separator (" + name + ")");

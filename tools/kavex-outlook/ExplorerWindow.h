@@ -10,7 +10,9 @@
 
 #include "platform/outlook/Application.h"
 
+class QLabel;
 class QListWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -63,6 +65,9 @@ class TExplorerWindow : public QMainWindow {
   TInspectorWindow* OpenItem(const std::shared_ptr<platform::outlook::OutlookItem>& item);
   // Closes every inspector window without saving (the host is shutting down).
   void CloseInspectors();
+  // Work Offline, as its checkable command sets it; false when the mailbox cannot work offline
+  // (an application other than the in-memory one).
+  bool SetWorkOffline(bool offline);
 
  signals:
   void Closing();
@@ -83,11 +88,14 @@ class TExplorerWindow : public QMainWindow {
   void InspectorClosed(const std::shared_ptr<platform::outlook::Inspector>& inspector);
   void RefreshSoon();
   void RefreshItems();
+  void WorkOfflineToggled(bool offline);
 
   std::shared_ptr<platform::outlook::Application> FApplication;
   platform::addinhost::TadxRibbonBar* FRibbon = nullptr;
   QListWidget* FFolderList = nullptr;
   QTreeWidget* FItemList = nullptr;
+  QToolButton* FWorkOffline = nullptr;  // only over the in-memory mailbox
+  QLabel* FOfflineLabel = nullptr;
   std::vector<TFolder> FFolders;
   int FShownFolder = -1;
   bool FRefreshPending = false;

@@ -18,7 +18,7 @@ struct TToken {
 };
 
 // What a step takes after its name.
-enum class TArg { Control, Text, Button, Key, Seconds };
+enum class TArg { Control, Text, Button, Key, Seconds, Switch };
 
 struct TStepForm {
   std::string_view Name;
@@ -41,7 +41,8 @@ const std::vector<TStepForm>& StepForms() {
       {"expect-dialog", TWalkStepKind::ExpectDialog, {TArg::Control}},
       {"wait", TWalkStepKind::Wait, {TArg::Seconds}},
       {"close", TWalkStepKind::Close, {}},
-      {"say", TWalkStepKind::Say, {TArg::Text}}};
+      {"say", TWalkStepKind::Say, {TArg::Text}},
+      {"offline", TWalkStepKind::Offline, {TArg::Switch}}};
   return forms;
 }
 
@@ -155,6 +156,8 @@ std::string ArgNeed(TArg arg) {
       return "a key (Enter, Escape, Tab, Up, Down or Space)";
     case TArg::Seconds:
       return "a number of seconds (0 to 3600)";
+    case TArg::Switch:
+      return "on or off";
   }
   return {};
 }
@@ -221,6 +224,10 @@ TWalkStep StepOf(const std::vector<TToken>& tokens, int number) {
         step.Seconds = *seconds;
         break;
       }
+      case TArg::Switch:
+        if (token.Text != "on" && token.Text != "off") throw wrong();
+        step.On = token.Text == "on";
+        break;
     }
   }
   if (tokens.size() > form->Args.size() + 1) {
@@ -289,6 +296,9 @@ std::string DescribeStep(const TWalkStep& step) {
           line.append(buffer.data(), result.ptr);
           break;
         }
+        case TArg::Switch:
+          line += step.On ? "on" : "off";
+          break;
       }
     }
     return line;

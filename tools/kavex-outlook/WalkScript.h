@@ -22,7 +22,8 @@ enum class TWalkStepKind {
   ExpectDialog,  // expect-dialog <ObjectName>
   Wait,          // wait <seconds>
   Close,         // close
-  Say            // say "<text>"
+  Say,           // say "<text>"
+  Offline        // offline <on|off>
 };
 
 // The buttons a message box is answered with.
@@ -40,6 +41,7 @@ struct TWalkStep {
   TWalkButton Button = TWalkButton::OK;
   TWalkKey Key = TWalkKey::Enter;
   double Seconds = 0.0;  // wait
+  bool On = false;       // offline
 
   bool operator==(const TWalkStep&) const = default;
 };

@@ -254,6 +254,8 @@ TWalkThrough::TOutcome TWalkThrough::Try(const TWalkStep& step) {
       return ExpectDialog(step);
     case TWalkStepKind::Close:
       return Close();
+    case TWalkStepKind::Offline:
+      return Offline(step);
     case TWalkStepKind::Wait:
     case TWalkStepKind::Say:
       break;
@@ -537,6 +539,16 @@ TWalkThrough::TOutcome TWalkThrough::ExpectDialog(const TWalkStep& step) {
   }
   return {TState::Retry, "no dialog " + step.Control + " is showing (the front is the " +
                              Describe(FrontWindow()) + ")"};
+}
+
+TWalkThrough::TOutcome TWalkThrough::Offline(const TWalkStep& step) {
+  // As the main window's Work Offline command is checked or cleared.
+  if (FExplorer.findChild<QAbstractButton*>(QStringLiteral("btnWorkOffline")) == nullptr) {
+    return {TState::Failed, "the mailbox cannot work offline"};
+  }
+  const bool on = step.On;
+  Post(&FExplorer, [this, on](QWidget&) { FExplorer.SetWorkOffline(on); });
+  return {TState::Done, {}};
 }
 
 TWalkThrough::TOutcome TWalkThrough::Close() {

@@ -88,6 +88,7 @@ class TWalkThrough : public QObject {
   TOutcome Expect(const TWalkStep& step);
   TOutcome ExpectDialog(const TWalkStep& step);
   TOutcome Close();
+  TOutcome Offline(const TWalkStep& step);
 
   TExplorerWindow& FExplorer;
   std::vector<TWalkStep> FSteps;

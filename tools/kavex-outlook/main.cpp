@@ -193,6 +193,10 @@ int main(int argc, char** argv) {
   cli.add_flag(
       "--fresh-mailbox", freshMailbox,
       "start from the sample mailbox and leave the kept one alone (not read, not written)");
+  bool offline = false;
+  cli.add_flag("--offline", offline,
+               "start working offline: sent mail waits in the Outbox until Work Offline is "
+               "cleared");
   // Further switches belong to the add-ins, which read the host's command line themselves.
   cli.allow_extras();
   CLI11_PARSE(cli, argc, argv);
@@ -244,6 +248,7 @@ int main(int argc, char** argv) {
     };
     keepMailbox();
     mailbox->SetStoreChanged(keepMailbox);
+    mailbox->SetOffline(offline);
     Say("mailbox of " + mailbox->Options().OwnerName + " opened" + (headless ? " (headless)" : ""));
 
     std::optional<host::TDesktopPump> pump;
@@ -278,6 +283,17 @@ int main(int argc, char** argv) {
     explorer.show();
     addins.StartupComplete();
     Say("started with " + std::to_string(addins.ConnectedCount()) + " add-in(s) connected");
+    if (offline) {
+      Say("working offline");
+    } else {
+      // As Outlook sends its Outbox once connected, with the add-ins listening.
+      try {
+        const int sent = mailbox->SendOutbox();
+        if (sent > 0) Say(std::to_string(sent) + " mail(s) sent from the Outbox");
+      } catch (const std::exception& error) {
+        Warn(std::string("the Outbox was not sent: ") + error.what());
+      }
+    }
     for (const std::string& line : explorer.DescribeRibbon()) Say(line);
 
     QSocketNotifier stopNotifier(stopDescriptor, QSocketNotifier::Read);

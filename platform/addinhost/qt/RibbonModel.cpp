@@ -3,12 +3,26 @@
 
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace kavex::platform::addinhost {
 
+template <class T>
+void TadxRibbonControl::Change(T& field, T Value) {
+  if (field == Value) return;
+  field = std::move(Value);
+  FChanged.Raise(*this);
+}
+
+void TadxRibbonControl::SetCaption(std::string Value) { Change(FCaption, std::move(Value)); }
+void TadxRibbonControl::SetScreenTip(std::string Value) { Change(FScreenTip, std::move(Value)); }
+void TadxRibbonControl::SetImage(std::string Value) { Change(FImage, std::move(Value)); }
+void TadxRibbonControl::SetEnabled(bool Value) { Change(FEnabled, Value); }
+void TadxRibbonControl::SetVisible(bool Value) { Change(FVisible, Value); }
+
 TadxRibbonControl& TadxRibbonGroup::AddButton(std::string id, std::string caption) {
   TadxRibbonControl& control = FControls.emplace_back(TadxRibbonControlKind::Button, std::move(id));
-  control.Caption = std::move(caption);
+  control.SetCaption(std::move(caption));
   return control;
 }
 

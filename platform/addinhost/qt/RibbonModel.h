@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/outlook/EventList.h"
+
 namespace kavex::platform::addinhost {
 
 // The ribbons a tab is shown on; the stand-in host has an explorer ribbon only.
@@ -26,19 +28,46 @@ class TadxRibbonControl;
 using TadxRibbonClickEvent =
     std::function<void(TadxRibbonControl& Sender, const IRibbonControl& RibbonControl)>;
 
+// A control's shown state: a setter that changes it raises Changed, so a ribbon already on
+// screen follows at once, as the add-in pack's controls do at run time.
 class TadxRibbonControl {
  public:
+  using TChangedEvent = outlook::EventList<const TadxRibbonControl&>;
+
   TadxRibbonControl(TadxRibbonControlKind kind, std::string id) : Kind(kind), Id(std::move(id)) {}
+  // Whoever renders the control listens and must disconnect before the control goes.
+  TadxRibbonControl(const TadxRibbonControl&) = delete;
+  TadxRibbonControl& operator=(const TadxRibbonControl&) = delete;
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(std::string Value);
+  const std::string& ScreenTip() const { return FScreenTip; }
+  void SetScreenTip(std::string Value);
+  // A file or Qt resource path of the button's picture; empty for none.
+  const std::string& Image() const { return FImage; }
+  void SetImage(std::string Value);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+
+  // Raised after a setter changed a value; not for a value set again.
+  TChangedEvent& Changed() { return FChanged; }
 
   const TadxRibbonControlKind Kind;
   const std::string Id;
-  std::string Caption;
-  std::string ScreenTip;
-  // A file or Qt resource path of the button's picture; empty for none.
-  std::string Image;
-  bool Enabled = true;
-  bool Visible = true;
   TadxRibbonClickEvent OnClick;
+
+ private:
+  template <class T>
+  void Change(T& field, T Value);
+
+  std::string FCaption;
+  std::string FScreenTip;
+  std::string FImage;
+  bool FEnabled = true;
+  bool FVisible = true;
+  TChangedEvent FChanged;
 };
 
 class TadxRibbonGroup {

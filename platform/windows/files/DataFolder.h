@@ -5,8 +5,9 @@
 
 namespace kavex::platform::windows {
 
-// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share (home from $HOME, else the user
-// database).
+// On Linux $XDG_DATA_HOME when it is an absolute path, else ~/.local/share (home from $HOME, else
+// the user database); on Windows the local application data (FOLDERID_LocalAppData), which stays
+// on this machine.
 std::filesystem::path UserDataFolder();
 
 }  // namespace kavex::platform::windows

@@ -18,6 +18,8 @@ class EFileTextError : public std::runtime_error {
 // The whole file, or nothing when it does not exist.
 std::optional<std::string> ReadFileText(const std::filesystem::path& path);
 
+// Windows has no modes: a kept file keeps its access list, a new mode with no rights for the group
+// and others makes the list the user's alone, any other takes the folder's.
 struct ReplaceMode {
   unsigned newFileMode = 0666;   // before the umask
   bool keepExistingMode = true;  // false: the file always gets newFileMode (files holding secrets)

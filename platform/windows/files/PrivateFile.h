@@ -5,6 +5,9 @@
 
 namespace kavex::platform::windows {
 
+// On Linux mode 0600 and 0700; on Windows an explicit access list, none inherited, granting the
+// user alone all rights.
+
 // Creates an empty file at path, readable and writable by the user alone. Raises EFileTextError
 // when anything (a file or link included) is already there, or the folder cannot be written.
 void CreatePrivateFile(const std::filesystem::path& path);

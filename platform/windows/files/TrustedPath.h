@@ -18,7 +18,9 @@ class EUntrustedPathError : public std::runtime_error {
 enum class TTrustedOwners { User, UserOrRoot };
 
 // Why an entry with this owner and mode (as stat gives them) is not trusted, or nothing when it is:
-// another owner, or writable by the group or others.
+// another owner, or writable by the group or others. Linux only; on Windows the owner and access
+// list of each entry are held to the same rule, with SYSTEM, the administrators and
+// TrustedInstaller where root stands.
 std::optional<std::string> UntrustedReason(unsigned ownerUid, unsigned mode, TTrustedOwners owners);
 
 // Checks path (links followed) and every folder above it. path itself is held to owners, and a

@@ -156,7 +156,8 @@ void IniDocument::Erase(size_t from, size_t to) {
   }
 }
 
-void IniDocument::Write(std::string_view section, std::string_view key, std::string_view value) {
+void IniDocument::CheckEntry(std::string_view section, std::string_view key,
+                             std::string_view value) {
   if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value)) {
     Refuse("a section, key or value cannot hold a line break or a NUL character");
   }
@@ -166,6 +167,12 @@ void IniDocument::Write(std::string_view section, std::string_view key, std::str
   if (key.empty()) Refuse("a key cannot be empty");
   if (key.find('=') != std::string_view::npos) Refuse("a key cannot hold \"=\"");
   if (key.front() == ';' || key.front() == '[') Refuse("a key cannot start with \";\" or \"[\"");
+}
+
+void IniDocument::Write(std::string_view section, std::string_view key, std::string_view value) {
+  CheckEntry(section, key, value);
+  section = Trim(section);
+  key = Trim(key);
 
   const std::optional<Range> range = FindSection(section);
   if (!range) {

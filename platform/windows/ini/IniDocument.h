@@ -47,6 +47,8 @@ class IniDocument {
   std::optional<std::string> Read(std::string_view section, std::string_view key) const;
 
   void Write(std::string_view section, std::string_view key, std::string_view value);
+  // Raises EIniFileError when Write would refuse the entry (the rules above).
+  static void CheckEntry(std::string_view section, std::string_view key, std::string_view value);
   bool DeleteKey(std::string_view section, std::string_view key);
   bool EraseSection(std::string_view section);
 

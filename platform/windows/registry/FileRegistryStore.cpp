@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -73,8 +72,6 @@ void CheckFolder(const std::filesystem::path& folder) {
   }
 }
 
-std::atomic<IRegistryStore*> gDefaultOverride{nullptr};
-
 }  // namespace
 
 FileRegistryStore::FileRegistryStore(std::filesystem::path folder) : folder_(std::move(folder)) {
@@ -136,11 +133,9 @@ void FileRegistryStore::Modify(RegistryRoot root,
 }
 
 IRegistryStore& DefaultRegistryStore() {
-  if (IRegistryStore* store = gDefaultOverride.load()) return *store;
+  if (IRegistryStore* store = DefaultRegistryStoreOverride()) return *store;
   static FileRegistryStore files(FileRegistryStore::FolderFromEnvironment());
   return files;
 }
-
-void SetDefaultRegistryStore(IRegistryStore* store) { gDefaultOverride.store(store); }
 
 }  // namespace kavex::platform::windows

@@ -37,9 +37,11 @@ uint64_t LittleEndian(const std::vector<uint8_t>& data) {
 
 }  // namespace
 
-TRegistry::TRegistry() : TRegistry(DefaultRegistryStore()) {}
+TRegistry::TRegistry() : TRegistry(DefaultRegistryKeys()) {}
 
-TRegistry::TRegistry(IRegistryStore& store) : store_(store) {}
+TRegistry::TRegistry(IRegistryStore& store) : TRegistry(StoreRegistryKeys(store)) {}
+
+TRegistry::TRegistry(std::shared_ptr<IRegistryKeys> keys) : keys_(std::move(keys)) {}
 
 void TRegistry::SetRootKey(RegistryRoot root) {
   CloseKey();
@@ -62,11 +64,7 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
   if (!path) return false;
   bool exists = KeyExists(key);
   if (!exists && canCreate) {
-    store_.Modify(root_, [&](RegistryKeyNode& hive) {
-      const bool existed = hive.Find(*path) != nullptr;
-      hive.Create(*path);
-      return !existed;
-    });
+    keys_->CreateKey(root_, *path);
     exists = true;
   }
   if (!exists) return false;
@@ -97,70 +95,37 @@ void TRegistry::CloseKey() {
 bool TRegistry::KeyExists(std::string_view key) {
   const std::optional<std::vector<std::string>> path = Resolve(key);
   if (!path) return false;
-  bool exists = false;
-  store_.Read(root_, [&](const RegistryKeyNode& hive) { exists = hive.Find(*path) != nullptr; });
-  return exists;
+  return keys_->KeyExists(root_, *path);
 }
 
 bool TRegistry::DeleteKey(std::string_view key) {
   const std::optional<std::vector<std::string>> path = Resolve(key);
   if (!path || path->empty()) return false;
-  const std::vector<std::string> parent(path->begin(), path->end() - 1);
-  bool removed = false;
-  store_.Modify(root_, [&](RegistryKeyNode& hive) {
-    RegistryKeyNode* node = hive.Find(parent);
-    removed = node != nullptr && node->RemoveChild(path->back());
-    return removed;
-  });
-  return removed;
+  return keys_->DeleteKey(root_, *path);
 }
 
 bool TRegistry::HasSubKeys() { return !GetKeyNames().empty(); }
 
 std::vector<std::string> TRegistry::GetKeyNames() {
-  std::vector<std::string> names;
-  if (!open_) return names;
-  store_.Read(root_, [&](const RegistryKeyNode& hive) {
-    if (const RegistryKeyNode* node = hive.Find(currentKey_)) {
-      for (const RegistryKeyNode& child : node->Children()) names.push_back(child.Name());
-    }
-  });
-  return names;
+  if (!open_) return {};
+  return keys_->KeyNames(root_, currentKey_);
 }
 
 std::vector<std::string> TRegistry::GetValueNames() {
-  std::vector<std::string> names;
-  if (!open_) return names;
-  store_.Read(root_, [&](const RegistryKeyNode& hive) {
-    if (const RegistryKeyNode* node = hive.Find(currentKey_)) {
-      for (const RegistryKeyNode::NamedValue& entry : node->Values()) names.push_back(entry.name);
-    }
-  });
-  return names;
+  if (!open_) return {};
+  return keys_->ValueNames(root_, currentKey_);
 }
 
 std::optional<RegistryValue> TRegistry::Value(std::string_view name) {
-  std::optional<RegistryValue> value;
-  if (!open_) return value;
-  store_.Read(root_, [&](const RegistryKeyNode& hive) {
-    if (const RegistryKeyNode* node = hive.Find(currentKey_)) {
-      if (const RegistryValue* found = node->FindValue(name)) value = *found;
-    }
-  });
-  return value;
+  if (!open_) return std::nullopt;
+  return keys_->GetValue(root_, currentKey_, name);
 }
 
 bool TRegistry::ValueExists(std::string_view name) { return Value(name).has_value(); }
 
 bool TRegistry::DeleteValue(std::string_view name) {
   if (!open_ || readOnly_) return false;
-  bool removed = false;
-  store_.Modify(root_, [&](RegistryKeyNode& hive) {
-    RegistryKeyNode* node = hive.Find(currentKey_);
-    removed = node != nullptr && node->RemoveValue(name);
-    return removed;
-  });
-  return removed;
+  return keys_->DeleteValue(root_, currentKey_, name);
 }
 
 TRegDataType TRegistry::GetDataType(std::string_view name) {
@@ -181,20 +146,9 @@ void TRegistry::Put(std::string_view name, RegistryValue value) {
   if (!IsValidValueName(name)) {
     Raise("Failed to set data for", name, "a value name cannot hold a control character");
   }
-  bool keyMissing = false;
-  store_.Modify(root_, [&](RegistryKeyNode& hive) {
-    RegistryKeyNode* node = hive.Find(currentKey_);
-    if (node == nullptr) {
-      keyMissing = true;
-      return false;
-    }
-    if (const RegistryValue* existing = node->FindValue(name); existing && *existing == value) {
-      return false;
-    }
-    node->SetValue(name, std::move(value));
-    return true;
-  });
-  if (keyMissing) Raise("Failed to set data for", name, "the key no longer exists");
+  if (!keys_->SetValue(root_, currentKey_, name, value)) {
+    Raise("Failed to set data for", name, "the key no longer exists");
+  }
 }
 
 std::string TRegistry::ReadString(std::string_view name) {

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/windows/registry/RegistryKeys.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/registry/RegistryText.h"
 
@@ -33,8 +35,9 @@ enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBina
 // All errors are ERegistryException; a damaged hive file raises ERegistryFileError.
 class TRegistry {
  public:
-  TRegistry();  // on DefaultRegistryStore(), root key HKEY_CURRENT_USER, no key open
+  TRegistry();  // on DefaultRegistryKeys(), root key HKEY_CURRENT_USER, no key open
   explicit TRegistry(IRegistryStore& store);
+  explicit TRegistry(std::shared_ptr<IRegistryKeys> keys);
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
 
@@ -77,7 +80,7 @@ class TRegistry {
   RegistryValue TypedValue(std::string_view name, uint32_t type, size_t size);
   void Put(std::string_view name, RegistryValue value);
 
-  IRegistryStore& store_;
+  std::shared_ptr<IRegistryKeys> keys_;
   RegistryRoot root_ = RegistryRoot::CurrentUser;
   bool open_ = false;
   bool readOnly_ = false;

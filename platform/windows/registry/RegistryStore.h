@@ -20,12 +20,16 @@ class IRegistryStore {
   virtual void Modify(RegistryRoot root, const std::function<bool(RegistryKeyNode&)>& change) = 0;
 };
 
-// The store every TRegistry made without one uses: the hive files of FileRegistryStore in the
-// folder the environment names, unless a test has put another store in its place.
+// The store every TRegistry made without one uses on Linux: the hive files of FileRegistryStore in
+// the folder the environment names, unless a test has put another store in its place. (Not in the
+// Windows build, where TRegistry uses Windows' registry.)
 IRegistryStore& DefaultRegistryStore();
 
-// For tests of code that makes its own TRegistry: store replaces the default until it is called
-// again with nullptr. The store must outlive its use.
+// For tests of code that makes its own TRegistry: store replaces the default (in the Windows build
+// too, where it stands in for Windows' registry) until it is called again with nullptr. The store
+// must outlive its use.
 void SetDefaultRegistryStore(IRegistryStore* store);
+// The store a test put in place, or nullptr.
+IRegistryStore* DefaultRegistryStoreOverride();
 
 }  // namespace kavex::platform::windows

@@ -1,31 +1,15 @@
-// Case folding of names through the C library's Unicode tables (the C.UTF-8 locale).
+// Case folding of names as Windows compares them.
 #include "platform/windows/registry/WindowsNames.h"
 
-#include <locale.h>
-#include <wctype.h>
-
-#include <cstdint>
-
+#include "platform/windows/registry/UnicodeUpperCase.h"
 #include "platform/windows/registry/Utf8.h"
 
 namespace kavex::platform::windows {
 namespace {
 
-locale_t UnicodeLocale() {
-  // Built into glibc, so it exists whatever locales the machine has installed.
-  static const locale_t locale =
-      newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  return locale;
-}
-
 char32_t UpperCase(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
-  const locale_t locale = UnicodeLocale();
-  if (locale == static_cast<locale_t>(nullptr)) return c;
-  const wint_t upper = towupper_l(static_cast<wint_t>(c), locale);
-  // A mapping must stay a valid character, or the name would not be valid UTF-8 any more.
-  if (upper > 0x10FFFF || (upper >= 0xD800 && upper <= 0xDFFF)) return c;
-  return static_cast<char32_t>(upper);
+  return UnicodeUpperCase(c);
 }
 
 }  // namespace

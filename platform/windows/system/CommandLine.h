@@ -23,7 +23,8 @@ class CommandLine {
   std::vector<std::string> FParameters;
 };
 
-// This process's command line, read from /proc/self/cmdline.
+// This process's command line: /proc/self/cmdline on Linux, GetCommandLine split by Windows' rules
+// (CommandLineToArgvW) on Windows.
 CommandLine ReadProcessCommandLine();
 
 // The command line the add-in sees: the process's own unless a test has set one.

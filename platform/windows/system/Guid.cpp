@@ -1,7 +1,5 @@
-// GUID text forms and the libuuid generator.
+// GUID text forms and the predictable generator.
 #include "platform/windows/system/Guid.h"
-
-#include <uuid/uuid.h>
 
 namespace kavex::platform::windows {
 namespace {
@@ -66,14 +64,6 @@ std::optional<TGUID> TryStringToGUID(std::string_view text) {
 TGUID StringToGUID(std::string_view text) {
   if (auto guid = TryStringToGUID(text)) return *guid;
   throw GuidFormatError("'" + std::string(text) + "' is not a valid GUID value");
-}
-
-TGUID SystemGuidGenerator::NewGuid() {
-  uuid_t uuid;
-  uuid_generate_random(uuid);
-  TGUID guid;
-  for (std::size_t i = 0; i < guid.Bytes.size(); ++i) guid.Bytes[i] = uuid[i];
-  return guid;
 }
 
 TGUID FakeGuidGenerator::NewGuid() {

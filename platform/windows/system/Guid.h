@@ -32,7 +32,7 @@ class IGuidGenerator {
   virtual TGUID NewGuid() = 0;
 };
 
-// Random (version 4) GUIDs from libuuid, as CoCreateGuid makes them.
+// Random (version 4) GUIDs: CoCreateGuid on Windows, libuuid the same way on Linux.
 class SystemGuidGenerator final : public IGuidGenerator {
  public:
   TGUID NewGuid() override;

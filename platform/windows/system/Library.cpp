@@ -1,7 +1,5 @@
-// dlopen-based library loading with Windows names mapped to shared-object files.
+// Library names, the search path and the trust check before the build's loader opens a file.
 #include "platform/windows/system/Library.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +8,9 @@
 #include <system_error>
 
 #include "platform/windows/files/TrustedPath.h"
+#include "platform/windows/system/LibraryFile.h"
+#include "platform/windows/system/ModuleFile.h"
+#include "runtime/Utf8Path.h"
 
 namespace kavex::platform::windows {
 namespace {
@@ -47,40 +48,22 @@ std::optional<std::filesystem::path> FindInFolder(const std::filesystem::path& f
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
        it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = Utf8FromPath(it->path().filename());
     if (Lower(name) != wantedLower) continue;
     std::error_code fileEc;
     if (!std::filesystem::is_regular_file(it->path(), fileEc)) continue;
     if (name == wanted) return it->path();
     if (!best || name < *best) best = name;
   }
-  if (best) return folder / *best;
+  if (best) return folder / PathFromUtf8(*best);
   return std::nullopt;
 }
-
-class DynamicLibrary final : public ILibrary {
- public:
-  DynamicLibrary(void* handle, std::filesystem::path file)
-      : FHandle(handle), FFile(std::move(file)) {}
-  ~DynamicLibrary() override { dlclose(FHandle); }
-  DynamicLibrary(const DynamicLibrary&) = delete;
-  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
-
-  void* GetProcAddress(std::string_view exportName) const override {
-    return dlsym(FHandle, std::string(exportName).c_str());
-  }
-  std::filesystem::path FileName() const override { return FFile; }
-
- private:
-  void* FHandle;
-  std::filesystem::path FFile;
-};
 
 std::string Describe(const std::vector<std::filesystem::path>& searchPath) {
   std::string text;
   for (const auto& folder : searchPath) {
     if (!text.empty()) text += ":";
-    text += folder.string();
+    text += Utf8FromPath(folder);
   }
   return text.empty() ? "(no folders)" : text;
 }
@@ -92,17 +75,18 @@ std::vector<std::filesystem::path> DefaultLibrarySearchPath() {
   if (const char* path = std::getenv("KAVEX_LIBRARY_PATH")) {
     std::string_view rest(path);
     while (!rest.empty()) {
-      const auto colon = rest.find(':');
-      const std::string_view entry = rest.substr(0, colon);
+      const auto separator = rest.find(kLibraryPathSeparator);
+      const std::string_view entry = rest.substr(0, separator);
       // An empty entry would mean the current folder: never search it implicitly.
-      if (!entry.empty()) folders.emplace_back(entry);
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
+      if (!entry.empty()) folders.push_back(PathFromUtf8(entry));
+      if (separator == std::string_view::npos) break;
+      rest.remove_prefix(separator + 1);
     }
   }
-  std::error_code ec;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) folders.push_back(program.parent_path());
+  try {
+    folders.push_back(ProgramFileName().parent_path());
+  } catch (const SystemError&) {
+  }
   return folders;
 }
 
@@ -113,7 +97,7 @@ std::optional<std::filesystem::path> FindLibraryFile(
   for (const auto& folder : searchPath) {
     // A relative entry would depend on the current folder, which anyone may have chosen.
     if (!folder.is_absolute()) continue;
-    for (const std::string& candidate : {"lib" + base + ".so", base + ".so"}) {
+    for (const std::string& candidate : LibraryFileCandidates(base)) {
       if (auto found = FindInFolder(folder, candidate)) return std::filesystem::absolute(*found);
     }
   }
@@ -144,14 +128,7 @@ std::unique_ptr<ILibrary> DynamicLibraryLoader::LoadFile(const std::filesystem::
   } catch (const EUntrustedPathError& error) {
     throw LibraryLoadError("Cannot load library " + file.string() + ": " + error.what());
   }
-  const auto& absolute = file;
-  void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = dlerror();
-    throw LibraryLoadError("Cannot load library " + absolute.string() + ": " +
-                           (reason != nullptr ? reason : "unknown error"));
-  }
-  return std::make_unique<DynamicLibrary>(handle, absolute);
+  return OpenLibraryFile(file);
 }
 
 }  // namespace kavex::platform::windows

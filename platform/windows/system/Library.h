@@ -34,17 +34,19 @@ class ILibraryLoader {
   virtual std::unique_ptr<ILibrary> LoadLibrary(std::string_view windowsName) = 0;
 };
 
-// $KAVEX_LIBRARY_PATH (colon-separated; empty entries skipped, relative ones never searched),
-// then the running program's folder.
+// $KAVEX_LIBRARY_PATH (separated by ':' on Linux, ';' on Windows; empty entries skipped, relative
+// ones never searched), then the running program's folder.
 std::vector<std::filesystem::path> DefaultLibrarySearchPath();
 
 // The file a Windows library name stands for: a ".dll" extension (any case) is dropped, then
-// "lib<base>.so" or "<base>.so" is looked for, without case, in each absolute folder in order. A
+// "lib<base>.so" or "<base>.so" on Linux, "<base>.dll" on Windows, is looked for, without case, in
+// each absolute folder in order. A
 // name with a folder part is refused (LibraryLoadError): libraries come from the search path only.
 std::optional<std::filesystem::path> FindLibraryFile(
     std::string_view windowsName, const std::vector<std::filesystem::path>& searchPath);
 
-// The real loader (dlopen). Without a search path it reads the default one at each load.
+// The real loader (dlopen; LoadLibraryEx on Windows). Without a search path it reads the default
+// one at each load.
 class DynamicLibraryLoader final : public ILibraryLoader {
  public:
   DynamicLibraryLoader() = default;
@@ -53,7 +55,8 @@ class DynamicLibraryLoader final : public ILibraryLoader {
   std::unique_ptr<ILibrary> LoadLibrary(std::string_view windowsName) override;
 
   // Loads exactly this file; throws LibraryLoadError with the loader's reason when it cannot, and
-  // for a relative path or a file that is not trusted (CheckTrustedPath, the user's or root's).
+  // for a relative path or a file that is not trusted (CheckTrustedPath, the user's or the
+  // system's).
   static std::unique_ptr<ILibrary> LoadFile(const std::filesystem::path& file);
 
  private:

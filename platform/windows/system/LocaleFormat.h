@@ -9,6 +9,8 @@
 namespace kavex::platform::windows {
 
 // What the C library tells about a locale (nl_langinfo), before it is mapped to Windows' terms.
+// ReadLocaleFacts exists on Linux only; Windows gives the settings in its own terms
+// (GetLocaleInfoEx).
 struct LocaleFacts {
   bool TimeIsPosix = true;  // each category may be the C/POSIX locale on its own
   bool NumericIsPosix = true;

@@ -26,7 +26,7 @@ class IProcess {
   virtual int ProcessId() const = 0;
   // Checks without blocking whether the process has ended.
   virtual bool HasExited() = 0;
-  // The exit code once the process has ended (a process ended by signal n gives 128 + n);
+  // The exit code once the process has ended (on Linux a process ended by signal n gives 128 + n);
   // empty while it runs.
   virtual std::optional<int> ExitCode() const = 0;
   // Waits for the end, checking every interval and calling pump between checks so the caller's
@@ -43,8 +43,10 @@ class IProcessStarter {
   virtual std::unique_ptr<IProcess> Start(const ProcessStartInfo& info) = 0;
 };
 
-// The real starter (posix_spawn). The child gets the caller's environment and standard streams,
-// and no other open descriptor of the caller.
+// The real starter. The child gets the caller's environment and no other open descriptor or handle
+// of the caller. On Linux (posix_spawn) it gets the caller's standard streams too; on Windows
+// (CreateProcess, arguments quoted as in WindowsArguments.h) it shares the caller's console, but a
+// redirected standard stream is not passed on.
 class SpawnProcessStarter final : public IProcessStarter {
  public:
   std::unique_ptr<IProcess> Start(const ProcessStartInfo& info) override;

@@ -1,4 +1,5 @@
 // Raw-data resources of a module file, read from the file as data (not from a loaded module).
+// Linux only for now: the Windows build's modules carry theirs in a .rc file.
 #pragma once
 
 #include <cstddef>

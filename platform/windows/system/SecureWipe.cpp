@@ -1,13 +1,7 @@
-// Zeroing through explicit_bzero, which the compiler keeps even when the memory is freed next.
+// Wiping a text's whole storage through the build's SecureZeroMemory.
 #include "platform/windows/system/SecureWipe.h"
 
-#include <string.h>
-
 namespace kavex::platform::windows {
-
-void SecureZeroMemory(void* data, std::size_t size) {
-  if (data != nullptr && size > 0) ::explicit_bzero(data, size);
-}
 
 void SecureWipe(std::string& text) {
   // The bytes beyond the length may still hold an earlier, longer content.

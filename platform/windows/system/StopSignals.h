@@ -1,4 +1,5 @@
-// A program's stop request (SIGTERM, SIGINT) as a descriptor its event loop can watch.
+// A program's stop request (SIGTERM, SIGINT) as a descriptor its event loop can watch. Linux only:
+// the programs that watch it are Linux tools.
 #pragma once
 
 namespace kavex::platform::windows {

@@ -5,7 +5,8 @@
 
 namespace kavex::platform::windows {
 
-// $TMPDIR, else /tmp, as an absolute path ending in a separator, as Windows gives it.
+// An absolute path ending in a separator, as Windows gives it: on Linux $TMPDIR, else /tmp; on
+// Windows GetTempPath (TMP, else TEMP, else the profile or Windows folder).
 std::string GetTempPath();
 
 }  // namespace kavex::platform::windows

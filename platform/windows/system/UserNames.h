@@ -14,8 +14,9 @@ class IUserNames {
   virtual std::string LogonDomain() const = 0;
 };
 
-// The login name of the real user id; $KAVEX_USERNAME, when set, overrides it. The logon domain
-// is $KAVEX_USERDOMAIN: a Linux login belongs to no Windows domain.
+// On Linux the login name of the real user id, and no logon domain (a Linux login belongs to no
+// Windows domain); on Windows GetUserName and the USERDOMAIN Windows sets at logon.
+// $KAVEX_USERNAME and $KAVEX_USERDOMAIN, when set, override them on both.
 class SystemUserNames final : public IUserNames {
  public:
   std::string UserName() const override;

@@ -67,7 +67,7 @@ std::optional<DTFee> TCoreService_Proxy::SaveFee(const DTFee& Fee, const DTFee& 
   Json params = Json::object();
   WriteParam(params, "Fee", Fee, Options());
   WriteParam(params, "OriginalFee", OriginalFee, Options());
-  const Json answer = Call("SaveFee", std::move(params));
+  const Json answer = CallStoring("SaveFee", std::move(params));
   auto result = ResultOf<std::optional<DTFee>>(answer, Options());
   UserMessage.clear();
   ReadParam(answer, "UserMessage", UserMessage, Options());
@@ -145,7 +145,8 @@ std::optional<DTJournal> TCoreService_Proxy::SaveJournal(const DTJournal& Journa
   Json params = Json::object();
   WriteParam(params, "Journal", Journal, Options());
   WriteParam(params, "OrigJournal", OrigJournal, Options());
-  return ResultOf<std::optional<DTJournal>>(Call("SaveJournal", std::move(params)), Options());
+  return ResultOf<std::optional<DTJournal>>(CallStoring("SaveJournal", std::move(params)),
+                                            Options());
 }
 
 std::int32_t TCoreService_Proxy::SaveJournalForOID(DTJournal Journal,
@@ -154,7 +155,7 @@ std::int32_t TCoreService_Proxy::SaveJournalForOID(DTJournal Journal,
   WriteParam(params, "Journal", std::move(Journal), Options());
   WriteParam(params, "OrigJournal", OrigJournal, Options());
   const auto saved = ResultOf<std::optional<DTJournal>>(
-      Call("SaveJournal", std::move(params), kLongTextLimit), Options());
+      CallStoring("SaveJournal", std::move(params), kLongTextLimit), Options());
   return saved ? saved->OID : 0;
 }
 

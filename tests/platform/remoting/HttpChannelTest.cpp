@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "DroppingServer.h"
 #include "LoopbackServer.h"
 #include "TestCertificate.h"
 #include "platform/remoting/Dispatcher.h"
@@ -173,6 +174,30 @@ TEST_F(HttpChannelTest, NoServerIsATransportErrorWithoutStatus) {
     ADD_FAILURE() << "no exception raised";
   } catch (const EROTransportError& e) {
     EXPECT_EQ(e.HTTPStatus(), 0) << e.what();
+  }
+}
+
+// The server read the call and closed the kept-alive connection without an answer (it may have
+// stored a record and died). A call that stores is never sent again by the transport; a reading
+// call may be, which shows the fixture reaches libcurl's silent resend.
+TEST_F(HttpChannelTest, AStoringCallWhoseConnectionDiesUnansweredReachesTheServerOnce) {
+  struct TCase {
+    TROCallRepeat Repeat;
+    int Requests;  // what reached the server, the first (answered) call included
+  };
+  for (const TCase& row : {TCase{TROCallRepeat::Never, 2}, TCase{TROCallRepeat::Allowed, 3}}) {
+    LogIn();
+    remoting_test::DroppingServer server(
+        [this](const std::string& body) { return FDispatcher.Dispatch(body).Body; });
+    TROHTTPChannel channel(server.URL());
+    EXPECT_EQ(Echo(channel, "kept alive"), "echo: kept alive");
+    Json params = Json::object();
+    WriteParam(params, "Text", std::string("stored once"), FClientMessage.Options());
+    EXPECT_THROW(channel.Dispatch(FClientMessage, "TestService", "Echo", params,
+                                  static_cast<std::size_t>(-1), row.Repeat),
+                 EROTransportError);
+    EXPECT_EQ(server.Requests(), row.Requests)
+        << (row.Repeat == TROCallRepeat::Never ? "never" : "allowed");
   }
 }
 

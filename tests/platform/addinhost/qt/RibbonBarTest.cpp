@@ -1,4 +1,5 @@
-// The ribbon model rendered as tool buttons: ids, captions, tips, and clicks routed to handlers.
+// The ribbon model rendered as tool buttons: ids, captions, tips, clicks routed to handlers, and
+// a control's state changed at run time followed by the buttons already shown.
 #include <gtest/gtest.h>
 
 #include <QFrame>
@@ -39,7 +40,7 @@ class RibbonBarTest : public ::testing::Test {
     };
     group.AddSeparator(kSeparator);
     TadxRibbonControl& fee = group.AddButton(kNewFee, "New Fee Entry");
-    fee.ScreenTip = "Create a new fee.";
+    fee.SetScreenTip("Create a new fee.");
     fee.OnClick = [this](TadxRibbonControl& sender, const IRibbonControl&) {
       clicks.push_back(sender.Id);
       throw std::runtime_error("no fee today");
@@ -108,6 +109,48 @@ TEST_F(RibbonBarTest, shouldShowATabOnlyOnItsRibbonsAndOnlyOnce) {
   bar.RemoveRibbonTab(tab);
   EXPECT_EQ(bar.count(), 0);
   EXPECT_EQ(Button(kSettings), nullptr);
+}
+
+TEST_F(RibbonBarTest, shouldFollowAControlChangedWhileItsTabIsShown) {
+  ASSERT_TRUE(bar.AddRibbonTab(tab, module));
+  bar.show();
+  TadxRibbonControl& fee = *tab.FindControl(kNewFee);
+  TadxRibbonControl& separator = *tab.FindControl(kSeparator);
+  QToolButton* button = Button(kNewFee);
+  ASSERT_TRUE(button->isVisible());
+
+  fee.SetCaption("3 Emails Waiting");
+  fee.SetScreenTip("Click to try again now.");
+  ASSERT_TRUE(button->icon().isNull());
+  fee.SetImage(":/qt-project.org/styles/commonstyle/images/up-16.png");
+  EXPECT_EQ(button->text(), "3 Emails Waiting");
+  EXPECT_EQ(button->toolTip(), "Click to try again now.");
+  EXPECT_FALSE(button->icon().pixmap(16).isNull());
+  fee.SetEnabled(false);
+  EXPECT_FALSE(button->isEnabled());
+  fee.SetVisible(false);
+  separator.SetVisible(false);
+  EXPECT_FALSE(button->isVisible());
+  EXPECT_FALSE(bar.findChild<QFrame*>(kSeparator)->isVisible());
+  fee.SetVisible(true);
+  fee.SetEnabled(true);
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_TRUE(button->isEnabled());
+
+  // Shown again, the tab is built from the state it has now.
+  bar.RemoveRibbonTab(tab);
+  EXPECT_EQ(fee.Changed().Count(), 0u) << "a removed tab is no longer heard";
+  fee.SetCaption("1 Email Waiting");
+  ASSERT_TRUE(bar.AddRibbonTab(tab, module));
+  EXPECT_EQ(Button(kNewFee)->text(), "1 Email Waiting");
+  {
+    TadxRibbonBar second;
+    ASSERT_TRUE(second.AddRibbonTab(tab, module));
+    EXPECT_EQ(fee.Changed().Count(), 2u);
+  }
+  EXPECT_EQ(fee.Changed().Count(), 1u) << "a bar that goes stops listening";
+  fee.SetCaption("New Fee Entry");
+  EXPECT_EQ(Button(kNewFee)->text(), "New Fee Entry");
 }
 
 TEST_F(RibbonBarTest, shouldRefuseATabWithAMissingOrRepeatedId) {

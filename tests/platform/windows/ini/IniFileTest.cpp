@@ -1,13 +1,14 @@
-// INI files on disk: created when missing, replaced atomically, modes kept, bad writes change
-// nothing.
+// INI files on disk: created when missing, changed and read by the same rules as the document (on
+// Windows by Windows' own functions), bad writes change nothing.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/windows/ini/IniCases.h"
+#include "platform/windows/ini/IniDifferences.h"
 #include "platform/windows/ini/IniFile.h"
 #include "platform/windows/registry/TestFolder.h"
 
@@ -45,21 +46,51 @@ TEST(IniFileTest, WritesTheWorldoxSeedingEntryByteForByte) {
   EXPECT_EQ(FilesIn(folder.Path()), 1u);  // no temporary file left behind
 }
 
-TEST(IniFileTest, KeepsTheFilesOtherLinesAndItsMode) {
-  TestFolder folder;
-  const std::filesystem::path path = folder.Path() / "user.ini";
-  std::ofstream(path, std::ios::binary) << "; Worldox user settings\n[General]\nName = Jane\n";
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  TIniFile ini(path);
-  ini.WriteString("General", "Theme", "dark");
-  ini.EraseSection("Missing");
-  EXPECT_EQ(ReadFile(path), "; Worldox user settings\n[General]\nName = Jane\nTheme=dark\n");
-  struct stat info {};
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
-  ini.EraseSection("general");
-  EXPECT_EQ(ReadFile(path), "; Worldox user settings\n");
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
 }
+
+class IniFileChangeTest : public testing::TestWithParam<initest::ChangeCase> {};
+
+TEST_P(IniFileChangeTest, ChangesTheFileAsTheRulesSay) {
+  const initest::ChangeCase& c = GetParam();
+  TestFolder folder;
+  const std::filesystem::path path = folder.Path() / "rules.ini";
+  if (!c.before.empty()) WriteFile(path, c.before);
+  TIniFile ini(path);
+  for (const initest::Op& op : c.ops) {
+    switch (op.kind) {
+      case initest::Op::kWrite:
+        ini.WriteString(op.section, op.key, op.value);
+        EXPECT_EQ(ini.ReadString(op.section, op.key, "(none)"), op.value);
+        break;
+      case initest::Op::kDeleteKey:
+        ini.DeleteKey(op.section, op.key);
+        break;
+      case initest::Op::kEraseSection:
+        ini.EraseSection(op.section);
+        break;
+    }
+  }
+  EXPECT_EQ(ReadFile(path), initest::DifferentOutcome(c.name).value_or(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, IniFileChangeTest, testing::ValuesIn(initest::ChangeCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+class IniFileReadTest : public testing::TestWithParam<initest::ReadCase> {};
+
+TEST_P(IniFileReadTest, ReadsAsTheRulesSay) {
+  const initest::ReadCase& c = GetParam();
+  TestFolder folder;
+  WriteFile(folder.Path() / "rules.ini", c.text);
+  const TIniFile ini(folder.Path() / "rules.ini");
+  EXPECT_EQ(ini.ReadString(c.section, c.key, "(none)"),
+            initest::DifferentOutcome(c.name).value_or(c.expected.value_or("(none)")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, IniFileReadTest, testing::ValuesIn(initest::ReadCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(IniFileTest, ARefusedOrImpossibleWriteChangesNothing) {
   TestFolder folder;

@@ -1,43 +1,44 @@
-// The registry class as the system uses it, on the hive files and on the in-memory fake alike.
+// The registry class as the system uses it, on every registry of the build (the hive files or
+// Windows' own, and the in-memory fake) alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/windows/registry/FileRegistryStore.h"
 #include "platform/windows/registry/MemoryRegistryStore.h"
 #include "platform/windows/registry/Registry.h"
+#include "platform/windows/registry/RegistryBackends.h"
 #include "platform/windows/registry/TestFolder.h"
 
 namespace kavex::platform::windows {
 namespace {
 
-using testsupport::TestFolder;
+using ::kavex::testsupport::TestFolder;
+using testsupport::RegistryBackend;
 
-// Each test runs once on the files and once on the fake, so the fake behaves as the real thing.
-class RegistryTest : public ::testing::TestWithParam<const char*> {
+// Each test runs once on every registry, so the fake behaves as the real thing.
+class RegistryTest : public ::testing::TestWithParam<RegistryBackend> {
  protected:
   void SetUp() override {
-    if (std::string(GetParam()) == "Files") {
-      store_ = std::make_unique<FileRegistryStore>(folder_.Path() / "registry");
-    } else {
-      store_ = std::make_unique<MemoryRegistryStore>();
-    }
-    reg_ = std::make_unique<TRegistry>(*store_);
+    keys_ = GetParam().make(folder_.Path());
+    reg_ = std::make_unique<TRegistry>(keys_);
     ASSERT_TRUE(reg_->OpenKey("\\Software\\Kavex\\KavexOffice", true));
   }
 
-  // A second registry object on the same store, as another part of the add-in would make.
-  TRegistry Other() { return TRegistry(*store_); }
+  // A second registry object on the same registry, as another part of the add-in would make.
+  TRegistry Other() { return TRegistry(keys_); }
 
   TestFolder folder_;
-  std::unique_ptr<IRegistryStore> store_;
+  std::shared_ptr<IRegistryKeys> keys_;
   std::unique_ptr<TRegistry> reg_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Stores, RegistryTest, ::testing::Values("Files", "Memory"));
+INSTANTIATE_TEST_SUITE_P(Registries, RegistryTest,
+                         ::testing::ValuesIn(testsupport::RegistryBackendsOfThisBuild()),
+                         [](const auto& param) { return param.param.name; });
 
 TEST_P(RegistryTest, EveryTypeReadsBackWhatWasWritten) {
   const std::vector<uint8_t> bytes{0, 1, 0xFE, 0xFF};
@@ -50,7 +51,7 @@ TEST_P(RegistryTest, EveryTypeReadsBackWhatWasWritten) {
   reg_->WriteInt64("Big", -1234567890123LL);
   reg_->WriteBinaryData("Blob", bytes);
 
-  TRegistry reader(*store_);
+  TRegistry reader(keys_);
   ASSERT_TRUE(reader.OpenKeyReadOnly("\\SOFTWARE\\kavex\\kavexoffice"));
   EXPECT_EQ(reader.ReadString("ServerIP"), "srv.example.test \"x\" C:\\y ü");
   EXPECT_EQ(reader.ReadString("KavexW"), "line1\r\nline2\x01");
@@ -99,11 +100,10 @@ TEST_P(RegistryTest, ABinaryReadGivesTheBytesOfAValueOfAnUnlistedType) {
   const std::vector<uint8_t> bytes{'a', 0, 0, 0, 0xFF};
   const std::vector<std::pair<const char*, uint32_t>> values{
       {"None", regtype::kNone}, {"List", regtype::kMultiString}, {"Odd", 0x1234}};
-  store_->Modify(RegistryRoot::CurrentUser, [&](RegistryKeyNode& root) {
-    RegistryKeyNode& key = root.Create({"Software", "Kavex", "KavexOffice"});
-    for (const auto& [name, type] : values) key.SetValue(name, RegistryValue{type, bytes});
-    return true;
-  });
+  for (const auto& [name, type] : values) {
+    ASSERT_TRUE(keys_->SetValue(RegistryRoot::CurrentUser, {"Software", "Kavex", "KavexOffice"},
+                                name, RegistryValue{type, bytes}));
+  }
   for (const auto& [name, type] : values) {
     EXPECT_EQ(reg_->GetDataType(name), TRegDataType::rdUnknown) << name;
     EXPECT_EQ(reg_->ReadBinaryData(name), bytes) << name;
@@ -154,7 +154,12 @@ TEST_P(RegistryTest, EnumeratesSubkeysInWindowsOrderAndValuesInWrittenOrder) {
   reg_->WriteInteger("b", 1);
   reg_->WriteInteger("a", 2);
   reg_->WriteString("", "default");
-  EXPECT_EQ(reg_->GetValueNames(), (std::vector<std::string>{"b", "a", ""}));
+  std::vector<std::string> values = reg_->GetValueNames();
+  if (!GetParam().valuesInWrittenOrder) std::sort(values.begin(), values.end());
+  const std::vector<std::string> expected = GetParam().valuesInWrittenOrder
+                                                ? std::vector<std::string>{"b", "a", ""}
+                                                : std::vector<std::string>{"", "a", "b"};
+  EXPECT_EQ(values, expected);
   EXPECT_TRUE(reg_->ValueExists(""));
 }
 

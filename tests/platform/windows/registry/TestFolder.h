@@ -1,21 +1,30 @@
-// A fresh folder under the test's temp folder, removed with everything in it when the test ends.
+// A fresh folder under the test's temp folder (TMPDIR, or TEMP on Windows), closed to others and
+// removed with everything in it when the test ends.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace kavex::testsupport {
 
 class TestFolder {
  public:
   TestFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kavex-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path candidate = base / ("kavex-" + std::to_string(random()));
+      // Creating fails for a name that exists, so no two tests share a folder.
+      if (std::filesystem::create_directory(candidate)) {
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all);
+        path_ = candidate;
+        return;
+      }
+    }
+    throw std::runtime_error("no fresh test folder under " + base.string());
   }
   TestFolder(const TestFolder&) = delete;
   TestFolder& operator=(const TestFolder&) = delete;

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "platform/windows/system/Guid.h"
 
 namespace kavex::platform::windows {
@@ -16,10 +18,19 @@ TEST(GuidTest, newGuidsHaveTheRegistryFormAndDiffer) {
   const TGUID second = generator.NewGuid();
 
   const std::string text = GUIDToString(first);
-  EXPECT_THAT(text,
-              ::testing::MatchesRegex(
-                  "\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}"));
-  EXPECT_EQ(text.size(), 38u);
+  // The registry form of a random (version 4, RFC 4122 variant) GUID.
+  ASSERT_EQ(text.size(), 38u);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool hyphen = i == 9 || i == 14 || i == 19 || i == 24;
+    const char expected = i == 0 ? '{' : i == 37 ? '}' : hyphen ? '-' : 'h';
+    if (expected == 'h') {
+      EXPECT_NE(std::string_view("0123456789ABCDEF").find(text[i]), std::string_view::npos) << text;
+    } else {
+      EXPECT_EQ(text[i], expected) << text;
+    }
+  }
+  EXPECT_EQ(text[15], '4') << text;
+  EXPECT_NE(std::string_view("89AB").find(text[20]), std::string_view::npos) << text;
   EXPECT_NE(first, second);
   EXPECT_EQ(StringToGUID(text), first);
 }

@@ -1,4 +1,4 @@
-// The user's format settings: locale data mapped to Windows-style patterns, and their injection.
+// The user's format settings from the C library's locale data, mapped to Windows-style patterns.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -200,27 +200,6 @@ TEST(LocaleFormatTest, readsTheUsersLocaleFromTheEnvironment) {
   const TFormatSettings settings = ReadUserFormatSettings();
   EXPECT_EQ(settings.DecimalSeparator, ',');
   EXPECT_EQ(settings.CurrencyString, "$") << "the C monetary category keeps the US defaults";
-}
-
-TEST(FormatSettingsInjectionTest, testsSetTheSettingsEveryoneReads) {
-  TFormatSettings german;
-  german.ShortDateFormat = "dd.MM.yyyy";
-  german.DecimalSeparator = ',';
-  {
-    ScopedFormatSettings scope(german);
-    EXPECT_EQ(GetFormatSettings(), german);
-    {
-      ScopedFormatSettings inner(TFormatSettings{});
-      EXPECT_EQ(GetFormatSettings(), TFormatSettings{});
-    }
-    EXPECT_EQ(GetFormatSettings(), german);
-  }
-  EXPECT_EQ(GetFormatSettings(), ReadUserFormatSettings());
-
-  SetFormatSettings(german);
-  EXPECT_EQ(GetFormatSettings(), german);
-  ResetFormatSettings();
-  EXPECT_EQ(GetFormatSettings(), ReadUserFormatSettings());
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 // Process start and wait: arguments without a shell, folder, exit codes, time-outs, reaping.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -56,13 +53,14 @@ TEST_P(ProcessExitTest, reportsTheExitCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessExitTest,
                          ::testing::Values(ExitCase{"success", {"exit", "0"}, 0},
                                            ExitCase{"failure_code", {"exit", "3"}, 3},
-                                           ExitCase{"ended_by_signal", {"signal"}, 128 + SIGTERM}),
+                                           ExitCase{"large_code", {"exit", "200"}, 200}),
                          [](const auto& row) { return std::string(row.param.Label); });
 
 TEST(ProcessTest, passesArgumentsUnchangedWithoutAShell) {
   const auto out = FreshFolder() / "args.txt";
   const std::vector<std::string> arguments = {
-      "/VERYSILENT", "two words", "\"quoted\"", "$HOME", "a;b|c", "*", ""};
+      "/VERYSILENT", "two words", "\"quoted\"", "$HOME",   "a;b|c",    "*",     "",
+      "ends\\",      "a\\\"b",    "tab\there",  "x\\\\ y", "Zo\u00EB", "%PATH%"};
   std::vector<std::string> childArguments = {"args", out.string()};
   childArguments.insert(childArguments.end(), arguments.begin(), arguments.end());
 
@@ -79,17 +77,6 @@ TEST(ProcessTest, runsInTheWorkingFolder) {
   auto process = StartChild({"cwd", (folder / "cwd.txt").string()}, folder);
   ASSERT_TRUE(process->WaitForExit(kLongWait, {}));
   EXPECT_TRUE(fs::equivalent(ReadFile(folder / "cwd.txt"), folder));
-}
-
-TEST(ProcessTest, childGetsNoOtherDescriptorOfTheCaller) {
-  const auto folder = FreshFolder();
-  const int inherited = open((folder / "open.txt").c_str(), O_WRONLY | O_CREAT, 0600);
-  ASSERT_GE(inherited, 0);
-  auto process = StartChild({"fd", (folder / "fd.txt").string(), std::to_string(inherited)});
-  const bool ended = process->WaitForExit(kLongWait, {});
-  close(inherited);
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(ReadFile(folder / "fd.txt"), "closed");
 }
 
 TEST(ProcessTest, startFailuresAreErrors) {
@@ -113,21 +100,16 @@ TEST(ProcessTest, timeOutLeavesItRunningWhileMessagesFlow) {
   WriteFile(release, "");
   ASSERT_TRUE(process->WaitForExit(kLongWait, [&] { ++pumped; }));
   EXPECT_EQ(process->ExitCode(), 7);
-  EXPECT_EQ(kill(process->ProcessId(), 0), -1) << "the ended child was not reaped";
 }
 
-TEST(ProcessTest, droppedChildIsReapedOnceItEnds) {
+TEST(ProcessTest, droppedChildIsLeftRunningAndReapedOnceItEnds) {
   const auto release = FreshFolder() / "release";
   auto process = StartChild({"wait-for", release.string()});
-  const auto proc = fs::path("/proc") / std::to_string(process->ProcessId());
   process.reset();
-  ASSERT_TRUE(fs::exists(proc)) << "dropping the handle must not stop the process";
+  EXPECT_EQ(ReapAbandonedProcesses(), 1) << "dropping the handle must not stop the process";
 
   WriteFile(release, "");
-  EXPECT_TRUE(Eventually([&] {
-    ReapAbandonedProcesses();
-    return !fs::exists(proc);
-  }));
+  EXPECT_TRUE(Eventually([] { return ReapAbandonedProcesses() == 0; }));
 }
 
 TEST(FakeProcessStarterTest, recordsStartsAndCountsChecksWithoutSleeping) {

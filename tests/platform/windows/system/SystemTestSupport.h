@@ -12,24 +12,17 @@
 
 namespace kavex::platform::windows::testing {
 
+// Sets the variable for this process and the programs it starts, or removes it when empty.
+void SetEnvironmentValue(const std::string& name, const std::optional<std::string>& value);
+
 class ScopedEnv {
  public:
-  // Sets the variable, or removes it when value is empty.
+  // Sets the variable, or removes it when value is empty; puts the old value back at the end.
   ScopedEnv(std::string name, const std::optional<std::string>& value) : FName(std::move(name)) {
     if (const char* old = std::getenv(FName.c_str())) FOld = old;
-    if (value) {
-      setenv(FName.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(FName.c_str());
-    }
+    SetEnvironmentValue(FName, value);
   }
-  ~ScopedEnv() {
-    if (FOld) {
-      setenv(FName.c_str(), FOld->c_str(), 1);
-    } else {
-      unsetenv(FName.c_str());
-    }
-  }
+  ~ScopedEnv() { SetEnvironmentValue(FName, FOld); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
@@ -46,7 +39,9 @@ inline std::filesystem::path FreshFolder() {
     if (c == '/') c = '_';
   }
   const char* tmp = std::getenv("TMPDIR");
-  const auto folder = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "kavex-system" / name;
+  // Absolute in the build's own sense: on Windows a path from "/" still lacks its drive.
+  const auto folder = std::filesystem::absolute(
+      std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "kavex-system" / name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;

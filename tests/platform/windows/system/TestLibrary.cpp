@@ -1,5 +1,5 @@
 // A tiny library for the loading and resource tests: two exports and embedded resources.
-#define KAVEX_TEST_EXPORT extern "C" __attribute__((visibility("default")))
+// KAVEX_TEST_EXPORT comes from the build: what makes a function an export of the library there.
 
 KAVEX_TEST_EXPORT int kavex_test_add(int a, int b) { return a + b; }
 
