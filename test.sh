@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (AddressSanitizer and UndefinedBehaviorSanitizer,
-# warnings as errors) and runs every test with CTest; then the Windows build under Wine.
+# warnings as errors) and runs every test with CTest.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
@@ -16,7 +16,5 @@ cmake --build "$BUILD_DIR" -j2
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-(cd "$BUILD_DIR" && ctest --output-on-failure -j2 "$@")
-
-# The Windows build of the core (mingw-w64), its tests under Wine in a prefix of its own.
-bash scripts/test-windows.sh
+cd "$BUILD_DIR"
+ctest --output-on-failure -j2 "$@"

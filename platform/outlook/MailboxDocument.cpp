@@ -2,9 +2,12 @@
 #include "platform/outlook/MailboxDocument.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/outlook/MemoryApplication.h"
@@ -13,6 +16,20 @@
 namespace kavex::platform::outlook {
 
 namespace {
+
+// A whole number that fits T: a fraction, or a number out of T's range, is a damaged document
+// (a float cast to an integer out of range is undefined).
+template <typename T>
+T IntegerOf(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (std::in_range<T>(number)) return static_cast<T>(number);
+  } else if (value.is_number_integer()) {
+    const auto number = value.get<std::int64_t>();
+    if (std::in_range<T>(number)) return static_cast<T>(number);
+  }
+  throw EMailboxDocumentError("a number that is not a whole number in range: " + value.dump());
+}
 
 using memory::ItemData;
 using nlohmann::json;
@@ -78,7 +95,7 @@ Variant readValue(const json& node) {
   if (kind == "empty") return {};
   const json& value = node.at("value");
   if (kind == "text") return Variant(value.get<std::string>());
-  if (kind == "integer") return Variant(value.get<std::int32_t>());
+  if (kind == "integer") return Variant(IntegerOf<std::int32_t>(value));
   if (kind == "double") return Variant(value.get<double>());
   if (kind == "boolean") return Variant(value.get<bool>());
   if (kind == "error") return Variant::Error(value.get<HRESULT>());
@@ -124,15 +141,16 @@ ItemData readData(const json& item) {
   for (const auto& field : kNumbers) item.at(field.Name).get_to(data.*field.Member);
   for (const json& recipient : item.at("recipients")) {
     data.Recipients.push_back(
-        {recipient.at("id").get<std::uint64_t>(), recipient.at("name").get<std::string>(),
-         recipient.at("address").get<std::string>(), recipient.at("type").get<int>()});
+        {IntegerOf<std::uint64_t>(recipient.at("id")), recipient.at("name").get<std::string>(),
+         recipient.at("address").get<std::string>(), IntegerOf<int>(recipient.at("type"))});
   }
   item.at("nextRecipientId").get_to(data.NextRecipientId);
   for (const json& definition : item.at("userProperties")) {
-    data.UserProperties.push_back(
-        {definition.at("name").get<std::string>(), definition.at("type").get<int>(),
-         definition.at("displayFormat").get<int>(), definition.at("addToFolderFields").get<bool>(),
-         definition.at("flags").get<std::int32_t>()});
+    data.UserProperties.push_back({definition.at("name").get<std::string>(),
+                                   IntegerOf<int>(definition.at("type")),
+                                   IntegerOf<int>(definition.at("displayFormat")),
+                                   definition.at("addToFolderFields").get<bool>(),
+                                   IntegerOf<std::int32_t>(definition.at("flags"))});
   }
   for (const json& named : item.at("namedProperties")) {
     data.NamedProperties[{named.at("propertySet").get<std::string>(),
@@ -146,7 +164,7 @@ bool isHexDigits(const std::string& text, std::size_t length) {
 }
 
 int readObjectClass(const json& item) {
-  const int objectClass = item.at("class").get<int>();
+  const int objectClass = IntegerOf<int>(item.at("class"));
   if (objectClass != olMail && objectClass != olAppointment && objectClass != olTask) {
     throw EMailboxDocumentError("an item of the unknown class " + std::to_string(objectClass));
   }
@@ -155,19 +173,20 @@ int readObjectClass(const json& item) {
 
 std::shared_ptr<MemoryApplication> readDocument(const json& document, MailboxOptions options) {
   if (document.at("format").get<std::string>() != kFormat ||
-      document.at("version").get<int>() != kVersion) {
+      IntegerOf<int>(document.at("version")) != kVersion) {
     throw EMailboxDocumentError("not a mailbox of this version");
   }
   const json& store = document.at("store");
-  EntryIdState state{store.at("id").get<std::string>(), store.at("folders").get<std::uint64_t>(),
-                     store.at("messages").get<std::uint64_t>()};
+  EntryIdState state{store.at("id").get<std::string>(),
+                     IntegerOf<std::uint64_t>(store.at("folders")),
+                     IntegerOf<std::uint64_t>(store.at("messages"))};
   if (!isHexDigits(state.StoreId, 32)) throw EMailboxDocumentError("a store id of the wrong form");
 
   auto mailbox = std::make_shared<memory::Mailbox>(std::move(options));
   mailbox->EntryIds().Restore(state);
   std::map<int, std::string> keys;
   for (const json& folder : document.at("folders")) {
-    const int type = folder.at("type").get<int>();
+    const int type = IntegerOf<int>(folder.at("type"));
     if (!keys.emplace(type, folder.at("key").get<std::string>()).second) {
       throw EMailboxDocumentError("the folder of type " + std::to_string(type) + " twice");
     }
@@ -176,7 +195,7 @@ std::shared_ptr<MemoryApplication> readDocument(const json& document, MailboxOpt
   const std::vector<int> known = mailbox->FolderTypes();
   std::set<std::string> entryIds;
   for (const json& folder : document.at("folders")) {
-    const int type = folder.at("type").get<int>();
+    const int type = IntegerOf<int>(folder.at("type"));
     if (std::find(known.begin(), known.end(), type) == known.end()) {
       throw EMailboxDocumentError("a folder of the unknown type " + std::to_string(type));
     }
