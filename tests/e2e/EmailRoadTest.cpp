@@ -266,25 +266,20 @@ TEST_F(EmailRoadTest, AReceivedMailIsFiledFromTheReadPaneAsAJournalWithItsDataAn
   const std::int64_t lastJournal = Last("journals"), lastFee = Last("fees");
 
   const TRunResult run = Walk("open \"Inbox\" \"" + subject + "\"\n" + kWidgetCase +
-                                  "press btnStartTimer\n"
-                                  "wait 1\n"
-                                  "press sbtnCreateJournal\n"
-                                  "expect-dialog TTCJournalEntry\n"
-                                  "press btnOK\n"
-                                  "expect lblTimerTime \"00:00:00\"\n" +
-                                  kTrademarkCase +
-                                  "press btnStartTimer\n"
-                                  "wait 1\n"
-                                  "press sbtnCreateFee\n"
-                                  "expect-dialog TTCFeeEntry\n"
-                                  "expect edtCaseName \"Acme Trademark Filing\"\n"
-                                  "press btnOK\n"
-                                  "expect lblTimerTime \"00:00:00\"\n",
-                              // This toolchain's LeakSanitizer crashes at this host's exit while
-                              // reading the unloaded add-in's thread storage ("Tracer caught
-                              // signal 11"); the other road tests check the host for leaks.
-                              {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:"
-                               "detect_stack_use_after_return=0"});
+                              "press btnStartTimer\n"
+                              "wait 1\n"
+                              "press sbtnCreateJournal\n"
+                              "expect-dialog TTCJournalEntry\n"
+                              "press btnOK\n"
+                              "expect lblTimerTime \"00:00:00\"\n" +
+                              kTrademarkCase +
+                              "press btnStartTimer\n"
+                              "wait 1\n"
+                              "press sbtnCreateFee\n"
+                              "expect-dialog TTCFeeEntry\n"
+                              "expect edtCaseName \"Acme Trademark Filing\"\n"
+                              "press btnOK\n"
+                              "expect lblTimerTime \"00:00:00\"\n");
 
   ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
   ASSERT_EQ(Last("journals"), lastJournal + 1);
