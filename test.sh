@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (AddressSanitizer and UndefinedBehaviorSanitizer,
-# warnings as errors) and runs every test with CTest.
+# warnings as errors) and runs every test with CTest; then builds the Windows variant and runs its
+# tests under Wine (KAVEX_WINDOWS=0 leaves that out).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
@@ -16,5 +17,9 @@ cmake --build "$BUILD_DIR" -j2
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-cd "$BUILD_DIR"
-ctest --output-on-failure -j2 "$@"
+ROOT=$PWD
+(cd "$BUILD_DIR" && ctest --output-on-failure -j2 "$@")
+
+if [[ ${KAVEX_WINDOWS:-1} != 0 ]]; then
+  bash "$ROOT/scripts/test-windows.sh"
+fi

@@ -36,7 +36,9 @@ TEST(LibraryWin32Test, searchPathIsEnvironmentThenProgramFolder) {
 }
 
 TEST(LibraryWin32Test, loadsByWindowsNameResolvesExportsAndUnloads) {
-  const fs::path built = fs::absolute(KAVEX_TEST_LIBRARY);
+  // Loaded from a folder the trust check accepts, wherever the build folder lies.
+  const fs::path built = FreshFolder() / "KavexTestLib.dll";
+  fs::copy_file(fs::absolute(KAVEX_TEST_LIBRARY), built);
   ScopedEnv path("KAVEX_LIBRARY_PATH", "C:\\nonexistent;" + Utf8FromPath(built.parent_path()));
   DynamicLibraryLoader loader;
 

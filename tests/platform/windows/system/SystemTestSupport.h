@@ -38,10 +38,9 @@ inline std::filesystem::path FreshFolder() {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  const char* tmp = std::getenv("TMPDIR");
-  // Absolute in the build's own sense: on Windows a path from "/" still lacks its drive.
-  const auto folder = std::filesystem::absolute(
-      std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "kavex-system" / name);
+  // TMPDIR (else /tmp) on Linux; the user's own temp folder on Windows, which under Wine lies on the
+  // prefix's C: drive (the unix /tmp is one everyone may change, which the trust checks refuse).
+  const auto folder = std::filesystem::temp_directory_path() / "kavex-system" / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
