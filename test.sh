@@ -14,9 +14,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVEX_SANITIZE=ON
   -DCMAKE_CXX_FLAGS="-O1 -g"
 cmake --build "$BUILD_DIR" -j2
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+source scripts/sanitizer-env.sh
 ROOT=$PWD
 (cd "$BUILD_DIR" && ctest --output-on-failure -j2 "$@")
 

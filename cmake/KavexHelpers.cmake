@@ -28,11 +28,12 @@ elseif(KAVEX_SANITIZE)
 endif()
 
 # A test carries its own sanitizer settings, so a plain `ctest` behaves as test.sh does: leaks inside the
-# system libraries the stand-ins load are suppressed, every other leak and undefined behaviour fails.
+# system libraries the stand-ins load are suppressed, every other leak and undefined behaviour fails
+# (scripts/sanitizer-env.sh says why each setting is there).
 set(KAVEX_SANITIZER_ENV "")
 if(KAVEX_FUZZ OR KAVEX_SANITIZE)
   set(KAVEX_SANITIZER_ENV
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0
     LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 endif()

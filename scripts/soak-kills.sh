@@ -13,13 +13,4 @@ if [[ ${KAVEX_SOAK_BUILD:-1} != 0 ]]; then
   cmake --build "$BUILD_DIR" -j2 --target test_e2e_soak_kills
 fi
 
-sandbox=$(mktemp -d)
-trap 'rm -rf "$sandbox"' EXIT
-for sub in registry desktop tmp data config; do mkdir -m 700 "$sandbox/$sub"; done
-export KAVEX_REGISTRY_DIR="$sandbox/registry" KAVEX_DESKTOP_DIR="$sandbox/desktop" \
-  TMPDIR="$sandbox/tmp" XDG_DATA_HOME="$sandbox/data" XDG_CONFIG_HOME="$sandbox/config" \
-  QT_QPA_PLATFORM=offscreen KAVEX_TOOLS_DIR="$PWD/$BUILD_DIR/tools" KAVEX_SOURCE_DIR="$PWD"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-"$BUILD_DIR/tests/e2e/test_e2e_soak_kills"
+bash scripts/run-in-sandbox.sh "$BUILD_DIR" tests/e2e/test_e2e_soak_kills

@@ -19,24 +19,8 @@ namespace kavex::e2e {
 
 namespace {
 
-// The host's exit crashes this toolchain's LeakSanitizer now and then ("Tracer caught signal 11"
-// while it reads a bogus range of the unloaded add-in's thread storage), after the walk-through has
-// passed. Hosts run without the leak check at exit; the add-in's code is leak-checked in process by
-// the module tests, and every other program here keeps it.
-std::vector<std::string> WithHostSanitizerOptions(const std::vector<std::string>& argv,
-                                                  std::vector<std::string> extraEnv) {
-  if (argv.empty() || std::filesystem::path(argv[0]).filename() != "kavex-outlook") return extraEnv;
-  for (const std::string& extra : extraEnv) {
-    if (extra.starts_with("ASAN_OPTIONS=")) return extraEnv;
-  }
-  extraEnv.emplace_back(
-      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:detect_stack_use_after_return=0");
-  return extraEnv;
-}
-
 pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& outFile,
-            const std::filesystem::path& errFile, const std::vector<std::string>& givenEnv) {
-  const std::vector<std::string> extraEnv = WithHostSanitizerOptions(argv, givenEnv);
+            const std::filesystem::path& errFile, const std::vector<std::string>& extraEnv) {
   std::vector<std::string> words = argv;
   std::vector<char*> args;
   for (std::string& word : words) args.push_back(word.data());

@@ -1,6 +1,8 @@
 // posix_spawn-based processes, waited for through a pidfd and reaped with waitpid.
 #include "platform/windows/system/Process.h"
 
+#include "platform/windows/system/SteppedProcess.h"
+
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -32,7 +34,7 @@ void Abandon(pid_t pid) {
   gAbandoned.push_back(pid);
 }
 
-class SpawnedProcess final : public IProcess {
+class SpawnedProcess final : public SteppedProcess {
  public:
   explicit SpawnedProcess(pid_t pid) : FPid(pid) {
     // A pidfd lets a wait end as soon as the child does; without one the wait sleeps.
@@ -66,23 +68,8 @@ class SpawnedProcess final : public IProcess {
 
   std::optional<int> ExitCode() const override { return FExitCode; }
 
-  bool WaitForExit(std::chrono::milliseconds timeout, const std::function<void()>& pump,
-                   std::chrono::milliseconds interval) override {
-    if (HasExited()) return true;
-    interval = std::max(interval, std::chrono::milliseconds(1));
-    const auto checks =
-        (std::max(timeout.count(), std::chrono::milliseconds::rep{0}) + interval.count() - 1) /
-        interval.count();
-    for (std::chrono::milliseconds::rep check = 0; check < checks; ++check) {
-      WaitUpTo(interval);
-      if (HasExited()) return true;
-      if (pump) pump();
-    }
-    return HasExited();
-  }
-
  private:
-  void WaitUpTo(std::chrono::milliseconds interval) {
+  void WaitUpTo(std::chrono::milliseconds interval) override {
     if (FPidFd >= 0) {
       pollfd fd{FPidFd, POLLIN, 0};
       const int result = poll(&fd, 1, static_cast<int>(interval.count()));

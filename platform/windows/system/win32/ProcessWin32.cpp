@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/windows/system/Process.h"
+#include "platform/windows/system/SteppedProcess.h"
 #include "platform/windows/system/WindowsArguments.h"
 #include "platform/windows/win32/WideText.h"
 #include "runtime/Utf8Path.h"
@@ -18,7 +19,7 @@ std::vector<HANDLE> gAbandoned;
 
 bool HasEnded(HANDLE process) { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
-class Win32Process final : public IProcess {
+class Win32Process final : public SteppedProcess {
  public:
   Win32Process(HANDLE process, DWORD id) : FProcess(process), FId(id) {}
   ~Win32Process() override {
@@ -45,22 +46,11 @@ class Win32Process final : public IProcess {
 
   std::optional<int> ExitCode() const override { return FExitCode; }
 
-  bool WaitForExit(std::chrono::milliseconds timeout, const std::function<void()>& pump,
-                   std::chrono::milliseconds interval) override {
-    if (HasExited()) return true;
-    interval = std::max(interval, std::chrono::milliseconds(1));
-    const auto checks =
-        (std::max(timeout.count(), std::chrono::milliseconds::rep{0}) + interval.count() - 1) /
-        interval.count();
-    for (std::chrono::milliseconds::rep check = 0; check < checks; ++check) {
-      ::WaitForSingleObject(FProcess, static_cast<DWORD>(interval.count()));
-      if (HasExited()) return true;
-      if (pump) pump();
-    }
-    return HasExited();
+ private:
+  void WaitUpTo(std::chrono::milliseconds interval) override {
+    ::WaitForSingleObject(FProcess, static_cast<DWORD>(interval.count()));
   }
 
- private:
   HANDLE FProcess;
   DWORD FId;
   bool FExited = false;
