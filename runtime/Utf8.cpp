@@ -45,6 +45,15 @@ char32_t NextUtf8CodePoint(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& out) {
+  std::size_t next = pos;
+  const char32_t cp = NextUtf8CodePoint(text, next);
+  // U+FFFD stands for an ill-formed sequence unless the text holds U+FFFD itself.
+  if (cp == kReplacementChar && text.substr(pos, next - pos) != "\xEF\xBF\xBD") return 0;
+  out = cp;
+  return next - pos;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacementChar;
   if (cp < 0x80) {

@@ -14,6 +14,11 @@ inline constexpr char32_t kReplacementChar = 0xFFFD;
 // pos must be below text.size().
 char32_t NextUtf8CodePoint(std::string_view text, std::size_t& pos);
 
+// The well-formed sequence at pos only: its length in bytes with its code point in out, or 0 when
+// the bytes there are ill-formed (overlong forms and surrogates included). pos must be below
+// text.size().
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& out);
+
 // Appends cp as UTF-8; surrogates and values above U+10FFFF are written as U+FFFD.
 void AppendUtf8(std::string& out, char32_t cp);
 

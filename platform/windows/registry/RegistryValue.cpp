@@ -3,7 +3,8 @@
 
 #include <stdexcept>
 
-#include "platform/windows/registry/Utf8.h"
+#include "runtime/Utf16.h"
+#include "runtime/Utf8.h"
 
 namespace kavex::platform::windows {
 namespace {
@@ -38,42 +39,28 @@ RegistryValue BinaryValue(std::span<const uint8_t> bytes) {
 }
 
 std::string Utf16LeToUtf8(std::span<const uint8_t> bytes, bool untilNul) {
-  std::string out;
-  const size_t units = bytes.size() / 2;
-  const auto unitAt = [&](size_t i) -> char32_t { return bytes[2 * i] | (bytes[2 * i + 1] << 8); };
-  for (size_t i = 0; i < units; ++i) {
-    char32_t unit = unitAt(i);
-    if (unit == 0 && untilNul) break;
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
-      const char32_t low = unitAt(i + 1);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        ++i;
-        continue;
+  // A dangling last byte is no unit.
+  std::string_view units(reinterpret_cast<const char*>(bytes.data()), bytes.size() & ~size_t{1});
+  if (untilNul) {
+    for (size_t i = 0; i < units.size(); i += 2) {
+      if (units[i] == 0 && units[i + 1] == 0) {
+        units = units.substr(0, i);
+        break;
       }
     }
-    if (unit >= 0xD800 && unit <= 0xDFFF) unit = 0xFFFD;
-    AppendUtf8(out, unit);
   }
-  return out;
+  return Utf16LEToUtf8(units);
 }
 
 std::vector<uint8_t> Utf8ToUtf16Le(std::string_view utf8) {
-  std::vector<uint8_t> out;
-  out.reserve(utf8.size() * 2);
   for (size_t pos = 0; pos < utf8.size();) {
     char32_t c = 0;
     const size_t length = DecodeUtf8(utf8, pos, c);
     if (length == 0) throw std::invalid_argument("text is not valid UTF-8");
-    if (c >= 0x10000) {
-      PutUnit(out, 0xD800 + ((c - 0x10000) >> 10));
-      PutUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      PutUnit(out, c);
-    }
     pos += length;
   }
-  return out;
+  const std::string bytes = Utf8ToUtf16LE(utf8);
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace kavex::platform::windows

@@ -2,7 +2,7 @@
 #include "platform/windows/registry/WindowsNames.h"
 
 #include "platform/windows/registry/UnicodeUpperCase.h"
-#include "platform/windows/registry/Utf8.h"
+#include "runtime/Utf8.h"
 
 namespace kavex::platform::windows {
 namespace {
