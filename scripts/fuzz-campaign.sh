@@ -44,10 +44,8 @@ stop_file=$build_dir/fuzz-campaign.stop
 max_corpus_file=65536
 
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
-# The same sanitizer settings as the tests: leaks inside system libraries are suppressed, all else fails.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
-export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The same sanitizer settings as the tests.
+source scripts/sanitizer-env.sh
 
 if ((build)); then
   bash scripts/setup.sh
