@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -22,6 +21,8 @@
 #include <string_view>
 #include <system_error>
 #include <typeinfo>
+
+#include "platform/windows/files/DataFolder.h"
 
 namespace kavex::platform::ui {
 namespace {
@@ -173,19 +174,7 @@ CrashReporter::CrashReporter(std::filesystem::path file, std::size_t maxBytes)
     : file_(std::move(file)), maxBytes_(maxBytes) {}
 
 std::filesystem::path CrashReporter::DefaultFile() {
-  std::filesystem::path base;
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') {
-    base = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-      const passwd* pw = ::getpwuid(::getuid());
-      home = pw != nullptr ? pw->pw_dir : "/tmp";
-    }
-    base = std::filesystem::path(home) / ".local" / "share";
-  }
-  return base / "kavex" / "bugreport.txt";
+  return windows::UserDataFolder() / "kavex" / "bugreport.txt";
 }
 
 bool CrashReporter::report(std::exception_ptr error) noexcept {
