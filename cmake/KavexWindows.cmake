@@ -24,7 +24,7 @@ set(KAVEX_LEFT_OUT_DEPS)
 # The folders of the Windows build, in layer order: the runtime library, the platform facilities
 # that have a Win32 implementation, the add-in's libraries that need nothing more, and their tests.
 # Not yet: src/itemdata (it needs the Outlook stand-in with its .msg writer on libgsf, the logging
-# kit on spdlog, and src/diagnostics with the desktop facility), the other facilities, src/ beyond
+# kit on spdlog, and src/diagnostics), the other facilities, src/ beyond
 # shared, tools/.
 set(KAVEX_WINDOWS_FOLDERS
   runtime
@@ -34,13 +34,15 @@ set(KAVEX_WINDOWS_FOLDERS
   platform/windows/crypto
   platform/windows/files
   platform/windows/system
+  platform/windows/desktop
   src/shared
   tests/runtime
   tests/shared
   tests/platform/windows/registry
   tests/platform/windows/ini
   tests/platform/windows/system
-  tests/platform/windows/crypto)
+  tests/platform/windows/crypto
+  tests/platform/windows/desktop)
 
 macro(kavex_add_windows_folders)
   foreach(folder IN LISTS KAVEX_WINDOWS_FOLDERS)
