@@ -2,6 +2,7 @@
 // of this and other threads, waiting for input.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <latch>
 #include <stdexcept>
@@ -130,6 +131,35 @@ TEST(Messages, DispatchCallsTheWindowProcedureAndSendToOwnWindowCallsItDirectly)
   EXPECT_FALSE(TranslateMessage(&message));
   EXPECT_EQ(DispatchMessage(&message), 3);
   EXPECT_EQ(seen, (std::vector<UINT>{WM_USER, WM_COPYDATA, WM_USER}));
+}
+
+TEST(Messages, AnErrorOfAWindowProcedureGoesOnFromTheReceiversMessageFunction) {
+  TestWindow window("Throwing", [](UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == WM_USER) throw std::runtime_error("the procedure failed");
+    return std::nullopt;
+  });
+  EXPECT_THROW(SendMessage(window.hwnd(), WM_USER, 0, 0), std::runtime_error);
+  ASSERT_TRUE(PostMessage(window.hwnd(), WM_USER, 0, 0));
+  MSG message;
+  ASSERT_TRUE(PeekMessage(&message, 0, 0, 0, PM_REMOVE));
+  EXPECT_THROW(DispatchMessage(&message), std::runtime_error);
+
+  // Sent from another thread: the sender is answered 0, our pump goes on with the error.
+  LRESULT answer = 99;
+  std::thread sender([&] { answer = SendMessage(window.hwnd(), WM_USER, 0, 0); });
+  bool thrown = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!thrown && std::chrono::steady_clock::now() < deadline) {
+    try {
+      MsgWaitForInput(50);
+      PeekMessage(&message, 0, 0, 0, PM_REMOVE);
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+  }
+  sender.join();
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(answer, 0);
 }
 
 TEST(Messages, WindowsThatAreGoneAnswerZeroAndSayWhy) {
