@@ -35,14 +35,17 @@ set(KAVEX_WINDOWS_FOLDERS
   platform/windows/files
   platform/windows/system
   platform/windows/desktop
+  platform/ui
   src/shared
+  src/emailmanager
   tests/runtime
   tests/shared
   tests/platform/windows/registry
   tests/platform/windows/ini
   tests/platform/windows/system
   tests/platform/windows/crypto
-  tests/platform/windows/desktop)
+  tests/platform/windows/desktop
+  tests/emailmanager)
 
 macro(kavex_add_windows_folders)
   foreach(folder IN LISTS KAVEX_WINDOWS_FOLDERS)
