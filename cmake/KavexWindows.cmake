@@ -15,6 +15,12 @@ set(KAVEX_WINE_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
 set(KAVEX_WINE_ENV WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 
+# CLI11 is header-only: its own folder goes on the include path, not the rest of /usr/include.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/header-only)
+file(CREATE_LINK /usr/include/CLI ${CMAKE_BINARY_DIR}/header-only/CLI SYMBOLIC)
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/header-only)
+
 # Left out for now: Debian has no mingw build of OpenSSL, libcurl, libgsf, libuuid or SQLite.
 # A source listed here (from the top folder) is dropped from its target; a dependency listed here
 # is dropped from every target's list. Each goes when its Win32 implementation comes.
@@ -24,7 +30,7 @@ set(KAVEX_LEFT_OUT_DEPS)
 # The folders of the Windows build, in layer order: the runtime library, the platform facilities
 # that have a Win32 implementation, the add-in's libraries that need nothing more, and their tests.
 # Not yet: src/itemdata (it needs the Outlook stand-in with its .msg writer on libgsf, the logging
-# kit on spdlog, and src/diagnostics with the desktop facility), the other facilities, src/ beyond
+# kit on spdlog, and src/diagnostics), the other facilities, src/ beyond
 # shared, tools/.
 set(KAVEX_WINDOWS_FOLDERS
   runtime
@@ -34,13 +40,19 @@ set(KAVEX_WINDOWS_FOLDERS
   platform/windows/crypto
   platform/windows/files
   platform/windows/system
+  platform/windows/desktop
+  platform/ui
   src/shared
+  src/emailmanager
+  tools/kavex-email-manager
   tests/runtime
   tests/shared
   tests/platform/windows/registry
   tests/platform/windows/ini
   tests/platform/windows/system
-  tests/platform/windows/crypto)
+  tests/platform/windows/crypto
+  tests/platform/windows/desktop
+  tests/emailmanager)
 
 macro(kavex_add_windows_folders)
   foreach(folder IN LISTS KAVEX_WINDOWS_FOLDERS)

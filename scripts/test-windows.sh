@@ -25,6 +25,11 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   echo "Making the Wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1
 fi
+# Windows need a display driver; without X, Wine's null driver keeps them in the window manager.
+if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  wineserver -w
+fi
 
 status=0
 (cd "$BUILD" && ctest --output-on-failure "$@") || status=$?

@@ -10,27 +10,6 @@
 
 namespace kavex::platform::ui {
 
-std::string NotificationBody(std::string_view text) {
-  std::string body;
-  body.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        body += "&amp;";
-        break;
-      case '<':
-        body += "&lt;";
-        break;
-      case '>':
-        body += "&gt;";
-        break;
-      default:
-        body += c;
-    }
-  }
-  return body;
-}
-
 SystemNotifier::SystemNotifier(std::string applicationName)
     : applicationName_(std::move(applicationName)) {}
 

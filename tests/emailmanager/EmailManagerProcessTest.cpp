@@ -1,6 +1,5 @@
 // The add-in's communicator and the stand-in kavex-email-manager as two real processes.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ManagerStop.h"
 #include "platform/ui/ScriptedUser.h"
 #include "platform/windows/desktop/Desktop.h"
 #include "platform/windows/desktop/DesktopTestSupport.h"
@@ -50,9 +50,9 @@ class EmailManagerProcess : public ::testing::Test {
 
   void TearDown() override {
     if (manager_ && !manager_->HasExited()) {
-      ::kill(manager_->ProcessId(), SIGTERM);
+      testing::AskManagerToStop(manager_->ProcessId());
       if (!manager_->WaitForExit(std::chrono::seconds(30), [] { PumpMessageStep(); })) {
-        ::kill(manager_->ProcessId(), SIGKILL);
+        testing::KillManager(manager_->ProcessId());
         manager_->WaitForExit(std::chrono::seconds(30), [] {});
       }
     }
@@ -137,7 +137,7 @@ TEST_F(EmailManagerProcess, AnswersOfZeroAndMinusOneGiveTheirMessages) {
     ExpectBox(ui::PromptKind::Warning, c.warning);
     communicator.SendMailItemEntryID("00000000AA");
     EXPECT_EQ(LastLine(record_), c.recorded) << c.mode;
-    ::kill(manager_->ProcessId(), SIGTERM);
+    testing::AskManagerToStop(manager_->ProcessId());
     ASSERT_TRUE(manager_->WaitForExit(std::chrono::seconds(30), [] { PumpMessageStep(); }));
     ASSERT_TRUE(PumpUntil([] { return win::FindWindow(nullptr, kManagerTitle) == 0; }));
   }
@@ -174,10 +174,10 @@ TEST_F(EmailManagerProcess, TheManagersOwnRequestIsAnsweredWithAnEmptyText) {
   EXPECT_EQ(communicator.CopyData().Target(), win::FindWindow(nullptr, kManagerTitle));
 }
 
-TEST_F(EmailManagerProcess, EndsCleanlyOnSigterm) {
+TEST_F(EmailManagerProcess, EndsCleanlyWhenAskedToStop) {
   StartManager({});
   const win::HWND window = win::FindWindow(nullptr, kManagerTitle);
-  ::kill(manager_->ProcessId(), SIGTERM);
+  testing::AskManagerToStop(manager_->ProcessId());
   ASSERT_TRUE(manager_->WaitForExit(std::chrono::seconds(30), [] { PumpMessageStep(); }));
   EXPECT_EQ(manager_->ExitCode(), 0);
   EXPECT_FALSE(win::IsWindow(window));

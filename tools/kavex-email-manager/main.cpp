@@ -12,6 +12,7 @@
 #include "EmailManagerStandIn.h"
 #include "platform/windows/desktop/Desktop.h"
 #include "platform/windows/system/Guid.h"
+#include "runtime/Utf8Path.h"
 
 namespace win = kavex::platform::windows;
 using kavex::tools::AnswerMode;
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Stand-in Kavex Email Manager: owns the copy-data window for ID 22, takes entry ids, "
       "answers the session GUID request (100) and records everything it receives."};
-  std::filesystem::path recordFile;
+  std::string recordFile;  // UTF-8, as every path the tools take
   AnswerMode answer = AnswerMode::Ok;
   kavex::tools::EmailManagerOptions options;
   std::string sessionGuid;
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     }
     std::ofstream record;
     if (!recordFile.empty()) {
-      record.open(recordFile, std::ios::app | std::ios::binary);
+      record.open(kavex::PathFromUtf8(recordFile), std::ios::app | std::ios::binary);
       if (!record) {
         std::fprintf(stderr, "kavex-email-manager: cannot open %s\n", recordFile.c_str());
         return 2;
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnStopSignal);
     kavex::tools::EmailManagerStandIn manager(options, write);
     win::SetTimer(0, 0, kTickMs, [&manager](win::HWND, win::UINT, win::UINT_PTR, win::DWORD) {
-      if (gStopRequested) {
+      // Asked to stop by a signal, or on Windows by its window closed.
+      if (gStopRequested || !win::IsWindow(manager.WinHandle())) {
         win::PostQuitMessage(0);
         return;
       }

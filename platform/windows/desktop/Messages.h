@@ -56,9 +56,10 @@ void WaitMessage();
 // Waits at most timeoutMs milliseconds (INFINITE: no limit); true when a message can be taken.
 bool MsgWaitForInput(DWORD timeoutMs);
 
-// A descriptor that is readable while the calling thread has something to pump (a sent or posted
-// message, WM_QUIT, or a timer that fell due). An event loop watches it and pumps with PeekMessage
-// when it turns readable; it stays valid while the thread runs.
+// Linux stand-in only: a descriptor that is readable while the calling thread has something to
+// pump (a sent or posted message, WM_QUIT, or a timer that fell due). An event loop watches it and
+// pumps with PeekMessage when it turns readable; it stays valid while the thread runs. On Windows
+// the thread's own message queue is what an event loop pumps.
 int GetMessagePumpDescriptor();
 
 }  // namespace kavex::platform::windows

@@ -66,8 +66,9 @@ bool ClassMatches(const char* wanted, const std::string& actual) {
   return wanted == nullptr || *wanted == '\0' || desktop::EqualsIgnoringCase(wanted, actual);
 }
 
+// Windows compares titles without case too.
 bool TitleMatches(const char* wanted, const std::string& actual) {
-  return wanted == nullptr || actual == wanted;
+  return wanted == nullptr || desktop::EqualsIgnoringCase(wanted, actual);
 }
 
 }  // namespace

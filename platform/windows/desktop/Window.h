@@ -39,9 +39,9 @@ bool DestroyWindow(HWND hWnd);
 // True while the window exists: a window whose process ended is no window.
 bool IsWindow(HWND hWnd);
 
-// The first window (the most recently created) whose title equals lpWindowName exactly and whose
-// class is lpClassName (compared without case); a null or empty class means any class, a null
-// title any title. 0 when there is none.
+// The first window (the most recently created) whose title is lpWindowName and whose class is
+// lpClassName, both compared without case; a null or empty class means any class, a null title any
+// title. 0 when there is none.
 HWND FindWindow(const char* lpClassName, const char* lpWindowName);
 
 // Changes the title of a window of the calling process. False with GetLastError set for a window

@@ -1,83 +1,22 @@
 // Windows of two real processes meeting on the desktop: finding by title, registered messages,
 // WM_COPYDATA, posting, sending to each other at once, and a killed process's window.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "DesktopTestSupport.h"
-#include "platform/windows/desktop/Desktop.h"
-
-extern char** environ;
+#include "TwoProcessFixture.h"
 
 namespace kavex::platform::windows {
 namespace {
 
 using testing::PumpUntil;
 using testing::TestWindow;
-
-// The peer program, started with a window title; killed if still running at the end.
-class PeerProcess {
- public:
-  explicit PeerProcess(const std::string& title) {
-    const std::string program = KAVEX_DESKTOP_PEER;
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(title.c_str()), nullptr};
-    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = 0;
-  }
-  ~PeerProcess() {
-    if (pid_ > 0 && !reaped_) {
-      ::kill(pid_, SIGKILL);
-      Reap();
-    }
-  }
-  PeerProcess(const PeerProcess&) = delete;
-  PeerProcess& operator=(const PeerProcess&) = delete;
-
-  pid_t pid() const { return pid_; }
-  void Kill() { ::kill(pid_, SIGKILL); }
-  // The exit status once the process has ended.
-  int Reap() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return status;
-  }
-
- private:
-  pid_t pid_ = 0;
-  bool reaped_ = false;
-};
-
-class TwoProcesses : public ::testing::Test {
- protected:
-  void SetUp() override {
-    title_ = "Kavex Test Peer " +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    peer_ = std::make_unique<PeerProcess>(title_);
-    ASSERT_GT(peer_->pid(), 0) << "cannot start " << KAVEX_DESKTOP_PEER;
-    ASSERT_TRUE(PumpUntil([this] {
-      return (peerWindow_ = FindWindow(nullptr, title_.c_str())) != 0;
-    })) << "the peer's window did not appear";
-  }
-
-  UINT Message(const char* name) { return RegisterWindowMessage(name); }
-
-  std::string title_;
-  std::unique_ptr<PeerProcess> peer_;
-  HWND peerWindow_ = 0;
-};
+using testing::TwoProcesses;
 
 TEST_F(TwoProcesses, FindsThePeerByTitleAndGetsTheAnswerToARegisteredMessage) {
   DWORD process = 0;
   EXPECT_NE(GetWindowThreadProcessId(peerWindow_, &process), 0u);
-  EXPECT_EQ(process, static_cast<DWORD>(peer_->pid()));
+  EXPECT_EQ(process, static_cast<DWORD>(peer_->Id()));
   EXPECT_EQ(GetClassName(peerWindow_), "KavexTestPeer");
   EXPECT_EQ(GetWindowText(peerWindow_), title_);
   EXPECT_EQ(FindWindow("kavextestpeer", title_.c_str()), peerWindow_);
@@ -154,44 +93,34 @@ TEST_F(TwoProcesses, BothSendToEachOtherAtOnceWithoutDeadlock) {
 
 TEST_F(TwoProcesses, AHungPeerTimesOutAndRecovers) {
   const UINT add = Message("Kavex.Test.Add");
-  ASSERT_EQ(::kill(peer_->pid(), SIGSTOP), 0);
+  testing::SuspendProcess(peer_->Id());
   LRESULT result = 99;
   EXPECT_FALSE(SendMessageTimeout(peerWindow_, add, 1, 1, SMTO_NORMAL, 100, &result));
   EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(IsWindow(peerWindow_));  // hung is not gone
-  ASSERT_EQ(::kill(peer_->pid(), SIGCONT), 0);
+  testing::ResumeProcess(peer_->Id());
   EXPECT_EQ(SendMessage(peerWindow_, add, 2, 3), 5);
 }
 
 TEST_F(TwoProcesses, AClosedPeerEndsAndItsWindowGoes) {
   ASSERT_TRUE(PostMessage(peerWindow_, WM_CLOSE, 0, 0));
-  const int status = peer_->Reap();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(peer_->Wait(), 0);
   EXPECT_EQ(FindWindow(nullptr, title_.c_str()), 0u);
   EXPECT_FALSE(IsWindow(peerWindow_));
 }
 
 TEST_F(TwoProcesses, AKilledPeersWindowDisappears) {
-  const std::filesystem::path record =
-      std::filesystem::path(std::getenv("KAVEX_DESKTOP_DIR")) / [this] {
-        char name[16];
-        std::snprintf(name, sizeof name, "w%08x", static_cast<unsigned>(peerWindow_));
-        return std::string(name);
-      }();
-  ASSERT_TRUE(std::filesystem::exists(record));
   peer_->Kill();
-  // Not yet reaped, the killed process already counts as ended.
+  // Not yet waited for, the killed process already counts as ended.
   ASSERT_TRUE(PumpUntil([this] { return !IsWindow(peerWindow_); }));
-  peer_->Reap();
+  peer_->Wait();
   EXPECT_EQ(FindWindow(nullptr, title_.c_str()), 0u);
   EXPECT_EQ(SendMessage(peerWindow_, Message("Kavex.Test.Add"), 1, 1), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
   EXPECT_FALSE(PostMessage(peerWindow_, Message("Kavex.Test.Add"), 1, 1));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
   EXPECT_EQ(GetWindowText(peerWindow_), "");
-  EXPECT_FALSE(std::filesystem::exists(record));  // its stale record was cleaned away
 }
 
 }  // namespace

@@ -20,11 +20,11 @@ TEST(Window, FindWindowMatchesTheExactTitleAndAnyOrTheGivenClass) {
   EXPECT_EQ(FindWindow("", "Vimbo Ze Software CopyData: #2"), other.hwnd());
   EXPECT_EQ(FindWindow(window.className().c_str(), "Vimbo Ze Software CopyData: #21"),
             window.hwnd());
-  // Class names compare without case, titles exactly.
+  // Class names and titles compare without case.
   std::string shouted = window.className();
   for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(FindWindow(shouted.c_str(), "Vimbo Ze Software CopyData: #21"), window.hwnd());
-  EXPECT_EQ(FindWindow(nullptr, "vimbo ze software copydata: #21"), 0u);
+  EXPECT_EQ(FindWindow(nullptr, "vimbo ze software copydata: #21"), window.hwnd());
   EXPECT_EQ(FindWindow(nullptr, "Vimbo Ze Software CopyData: #2 "), 0u);
   EXPECT_EQ(FindWindow(other.className().c_str(), "Vimbo Ze Software CopyData: #21"), 0u);
   EXPECT_EQ(FindWindow(window.className().c_str(), nullptr), window.hwnd());
