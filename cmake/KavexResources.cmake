@@ -50,7 +50,7 @@ function(kavex_add_resources target)
     get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     # The path goes into an assembler or resource-script string and a CMake list: refuse what
     # would end or escape them.
-    if(file MATCHES "[\"\\\\\n;|]|\\)kavexrsrc")
+    if(file MATCHES "[\"\\\\\n;|,]|\\)kavexrsrc")
       message(FATAL_ERROR
         "kavex_add_resources(${target}): unsupported characters in path '${file}'")
     endif()
