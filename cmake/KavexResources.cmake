@@ -1,9 +1,13 @@
-# kavex_add_resources: named raw-data resources embedded in a module, as a Windows resource script.
+# kavex_add_resources: named resources embedded in a module, declared once for both builds.
 #
-# kavex_add_resources(<target> NAME <resource name> FILE <path> [NAME <name> FILE <path> ...])
-# Each file becomes one record of the module's ".kavex_rsrc" section, which the raw-data resource
-# reader (platform/windows/system/RawResources.h) finds in the module file: "KXRS", the name length
-# (32-bit), the data length (64-bit), the name, the bytes, zero padding to 8 bytes.
+# kavex_add_resources(<target> [NAME <resource name> FILE <path>] [STRING <id> FILE <path>] ...)
+# NAME: a raw-data resource with the file's bytes. STRING: an entry of the string table with the
+# file's UTF-8 text (the file may be made by the build).
+# On Linux each becomes one record of the module's ".kavex_rsrc" section, which the resource reader
+# (platform/windows/system/RawResources.h) finds in the module file: "KXRS", the name length
+# (32-bit), the data length (64-bit), the name ("#<id>" for a string), the bytes, zero padding to 8
+# bytes. In the Windows build they become a resource script (RCDATA and STRINGTABLE) that windres
+# compiles into the module.
 function(kavex_add_resources target)
   if(NOT TARGET ${target})
     message(FATAL_ERROR "kavex_add_resources: ${target} is not a target")
@@ -12,7 +16,7 @@ function(kavex_add_resources target)
   list(LENGTH args count)
   math(EXPR leftover "${count} % 4")
   if(count EQUAL 0 OR NOT leftover EQUAL 0)
-    message(FATAL_ERROR "kavex_add_resources(${target}): expected NAME <name> FILE <path> pairs")
+    message(FATAL_ERROR "kavex_add_resources(${target}): expected NAME|STRING <name> FILE <path>")
   endif()
 
   get_property(serial TARGET ${target} PROPERTY KAVEX_RESOURCE_SERIAL)
@@ -23,21 +27,30 @@ function(kavex_add_resources target)
   set_property(TARGET ${target} PROPERTY KAVEX_RESOURCE_SERIAL ${next})
 
   set(records "")
+  set(entries "")
   set(files "")
   set(index 0)
   while(count GREATER 0)
-    list(POP_FRONT args nameKeyword name fileKeyword file)
+    list(POP_FRONT args kindKeyword name fileKeyword file)
     math(EXPR count "${count} - 4")
-    if(NOT nameKeyword STREQUAL "NAME" OR NOT fileKeyword STREQUAL "FILE")
-      message(FATAL_ERROR "kavex_add_resources(${target}): expected NAME <name> FILE <path>")
+    if(NOT kindKeyword MATCHES "^(NAME|STRING)$" OR NOT fileKeyword STREQUAL "FILE")
+      message(FATAL_ERROR "kavex_add_resources(${target}): expected NAME|STRING <name> FILE <path>")
     endif()
-    if(NOT name MATCHES "^[A-Za-z0-9_.-]+$")
+    # A name that began with a digit would be a number to the resource compiler.
+    if(kindKeyword STREQUAL "NAME" AND NOT name MATCHES "^[A-Za-z][A-Za-z0-9_.-]*$")
       message(FATAL_ERROR "kavex_add_resources(${target}): resource name '${name}' "
-        "may hold only letters, digits, '_', '.' and '-'")
+        "may hold only letters, digits, '_', '.' and '-', and begins with a letter")
+    endif()
+    if(kindKeyword STREQUAL "STRING")
+      if(NOT name MATCHES "^[0-9]+$" OR name GREATER 65535)
+        message(FATAL_ERROR "kavex_add_resources(${target}): string id '${name}' is not 0-65535")
+      endif()
+      set(name "#${name}")
     endif()
     get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    # The path goes into an assembler string: refuse what would end or escape it.
-    if(file MATCHES "[\"\\\\\n]|\\)kavexrsrc")
+    # The path goes into an assembler or resource-script string and a CMake list: refuse what
+    # would end or escape them.
+    if(file MATCHES "[\"\\\\\n;|,]|\\)kavexrsrc")
       message(FATAL_ERROR
         "kavex_add_resources(${target}): unsupported characters in path '${file}'")
     endif()
@@ -53,9 +66,28 @@ function(kavex_add_resources target)
       "  .incbin \"${file}\"\n"
       "${label}_end:\n"
       "  .balign 8, 0\n")
+    list(APPEND entries "${name}|${file}")
     list(APPEND files "${file}")
     math(EXPR index "${index} + 1")
   endwhile()
+
+  if(KAVEX_WINDOWS)
+    # The script is written when the build runs, since a string's text may be made by the build.
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/kavex_resources/${target}_${serial}.rc")
+    set(object "${CMAKE_CURRENT_BINARY_DIR}/kavex_resources/${target}_${serial}.res.obj")
+    string(REPLACE ";" "," entryList "${entries}")
+    add_custom_command(OUTPUT "${object}"
+      COMMAND ${CMAKE_COMMAND} "-DOUT=${script}" "-DENTRIES=${entryList}"
+        -P "${PROJECT_SOURCE_DIR}/cmake/KavexResourceScript.cmake"
+      COMMAND ${CMAKE_RC_COMPILER} -i "${script}" -o "${object}"
+      DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/KavexResourceScript.cmake"
+      COMMENT "Compiling the resources of ${target}"
+      VERBATIM)
+    target_sources(${target} PRIVATE "${object}")
+    set_source_files_properties("${object}" TARGET_DIRECTORY ${target}
+      PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+    return()
+  endif()
 
   set(source "${CMAKE_CURRENT_BINARY_DIR}/kavex_resources/${target}_${serial}.cpp")
   set(content "// Raw-data resources of ${target}, generated by kavex_add_resources.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/windows/system/RawResources.h"
+#include "platform/windows/system/ElfResources.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto image = std::as_bytes(std::span(data, size));

@@ -10,7 +10,6 @@
 
 #include "platform/addinhost/ComRegistration.h"
 #include "platform/addinhost/qt/HostedUI.h"
-#include "platform/addinhost/qt/OlFormsManager.h"
 #include "platform/addinhost/qt/QtDesktopPump.h"
 #include "platform/logkit/LogKit.h"
 #include "platform/outlook/Application.h"
@@ -122,37 +121,38 @@ class TAddInModule::THostedUI final : public addinhost::IadxHostedUI {
   TadxCOMAddInModule& HostedModule() override { return FModule; }
   std::vector<addinhost::TadxRibbonTab*> RibbonTabs() override { return {&FModule.FRibbonTab}; }
   void SetInspectorContainer(addinhost::TadxInspectorContainer Container) override {
-    FModule.adxOlFormsManager->SetInspectorContainer(std::move(Container));
+    if (FModule.adxOlFormsManager)
+      FModule.adxOlFormsManager->SetInspectorContainer(std::move(Container));
   }
 
  private:
   TAddInModule& FModule;
 };
 
-TAddInModule::TAddInModule() : TAddInModule(platform::logkit::CodeSiteManager()) {}
-
-TAddInModule::TAddInModule(platform::logkit::Manager& aKit)
+TAddInModule::TAddInModule(platform::logkit::Manager& aKit, const TFormsManagerFactory& aForms)
     : FKit(aKit),
       adxOutlookAppEvents1(*this),
       FRibbonTab(kRibbonTabKavexID, "KAVEX",
                  addinhost::msrOutlookExplorer | addinhost::msrOutlookExplorer2010),
-      adxOlFormsManager(std::make_unique<addinhost::TadxOlFormsManager>(*this)),
+      adxOlFormsManager(aForms ? aForms(*this) : nullptr),
       FHostedUI(std::make_unique<THostedUI>(*this)) {
   AddInName = kAddInName;
   SupportedApps = addinhost::ohaOutlook;
   OnAddInInitialize = [this](TadxCOMAddInModule& Sender) {
     StartDesktopPump();
     // The forms manager watches for inspectors from the connection on, whatever the level.
-    if (!FTaskPanesAdded) AddTaskPanes();
-    FTaskPanesAdded = true;
-    adxOlFormsManager->Initialize();
+    if (adxOlFormsManager) {
+      if (!FTaskPanesAdded) AddTaskPanes();
+      FTaskPanesAdded = true;
+      adxOlFormsManager->Initialize();
+    }
     adxCOMAddInModuleAddInInitialize(Sender);
   };
   OnAddInStartupComplete = [this](TadxCOMAddInModule& Sender) {
     adxCOMAddInModuleAddInStartupComplete(Sender);
   };
   OnAddInFinalize = [this](TadxCOMAddInModule& Sender) {
-    adxOlFormsManager->Finalize();
+    if (adxOlFormsManager) adxOlFormsManager->Finalize();
     adxCOMAddInModuleAddInFinalize(Sender);
     FDesktopPump.reset();
   };
@@ -229,8 +229,7 @@ void TAddInModule::AddTaskPanes() {
   for (const TItem& item : kItems) {
     TTaskPaneClass formClass = TaskPaneClass(item.Kind);
     if (!formClass) continue;
-    adxOlFormsManager->AddItem(item.ItemTypes, item.Modes, std::move(formClass)).InspectorLayout =
-        addinhost::ilTopSubpane;
+    adxOlFormsManager->AddTaskPane(item.ItemTypes, item.Modes, std::move(formClass));
   }
 }
 
@@ -401,8 +400,13 @@ void TAddInModule::ReportInstalledAddIns() {
   codeSite.ExitMethod("ReportInstalledAddIns");
 }
 
+bool TAddInModule::SkipsFormsStage(int Stage) const {
+  // 2 to 4 wire the dialog and pane classes, 8 makes the message window.
+  return !adxOlFormsManager && ((Stage >= 2 && Stage <= kLastWiringStage) || Stage == 8);
+}
+
 void TAddInModule::RunStage(int Stage) {
-  if (CodeLevel <= Stage) return;
+  if (CodeLevel <= Stage || SkipsFormsStage(Stage)) return;
   const std::string name = "CodeLevel > " + std::to_string(Stage);
   FLog->En(name);
   const TAddinSharedObjects shared{FAppServer.get(), FPropAccess.get(), FTimerObjList.get(),
@@ -411,8 +415,11 @@ void TAddInModule::RunStage(int Stage) {
     case 1:
       FAppServer = std::make_unique<TAppServer>();
       FPropAccess = std::make_unique<TOfficePropertyAccess>();
-      RunClassWiring(Stage, {FAppServer.get(), FPropAccess.get(), FTimerObjList.get(), FLog.get(),
-                             BuildTimeResource()});
+      // The Settings dialog's wiring: a form too.
+      if (adxOlFormsManager) {
+        RunClassWiring(Stage, {FAppServer.get(), FPropAccess.get(), FTimerObjList.get(), FLog.get(),
+                               BuildTimeResource()});
+      }
       break;
     case 2:
     case 3:

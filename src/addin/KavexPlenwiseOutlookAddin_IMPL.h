@@ -12,6 +12,7 @@
 #include "platform/addinhost/OutlookAppEvents.h"
 #include "platform/addinhost/qt/RibbonModel.h"
 #include "src/addin/intAddinModule.h"
+#include "src/addin/intFormsManager.h"
 #include "src/diagnostics/MsgTransceiver.h"
 
 namespace kavex {
@@ -20,7 +21,6 @@ namespace platform::logkit {
 class Manager;
 }
 namespace platform::addinhost {
-class TadxOlFormsManager;
 class TQtDesktopPump;
 }  // namespace platform::addinhost
 
@@ -60,10 +60,15 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   using TadxCOMAddInModule = platform::addinhost::TadxCOMAddInModule;
   using TadxOutlookAppEvents = platform::addinhost::TadxOutlookAppEvents;
 
-  // On the process's logging kit.
+  // On the process's logging kit, with the forms manager of the widget toolkit.
   TAddInModule();
-  // On a logging kit of the caller's (tests, benchmarks); it must outlive the module.
+  // On a logging kit of the caller's (tests, benchmarks); it must outlive the module. With the
+  // forms manager of the widget toolkit.
   explicit TAddInModule(platform::logkit::Manager& aKit);
+  // With the forms manager aForms makes; an empty aForms gives a module without forms, whose
+  // start-up skips the forms' stages (2 to 4, the message window of 8, the wiring of 1) as a lower
+  // CodeLevel would.
+  TAddInModule(platform::logkit::Manager& aKit, const TFormsManagerFactory& aForms);
   ~TAddInModule() override;
 
   // Also answers kHostedUIInterfaceID with the module's IadxHostedUI: its ribbon tab, and where
@@ -149,7 +154,8 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   TFolderHook* FolderHook() const { return FFolderHook.get(); }
   const std::string& RegCommand() const { return FRegCommand; }
   platform::addinhost::TadxRibbonTab& RibbonTabKavex() { return FRibbonTab; }
-  platform::addinhost::TadxOlFormsManager& FormsManager() { return *adxOlFormsManager; }
+  // nullptr in a module without forms.
+  IAddinFormsManager* FormsManager() { return adxOlFormsManager.get(); }
 
   // Chooses the Worldox COM server (true) or the Worldox API for seeding; true from start-up on.
   bool WorldoxUseCom = true;
@@ -161,6 +167,8 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   void ReadRegistrySettings();
   void StartSpecialTrace(const std::string& TraceFile);
   void RunStage(int Stage);
+  // Whether the stage is the forms' own, skipped by a module without forms.
+  bool SkipsFormsStage(int Stage) const;
   void StartDesktopPump();
   // The To recipients' name: one name, "Multiple" or empty.
   static std::string PossibleParty(platform::outlook::MailItem& pMail);
@@ -199,7 +207,7 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   platform::logkit::Manager& FKit;
   TadxOutlookAppEvents adxOutlookAppEvents1;
   platform::addinhost::TadxRibbonTab FRibbonTab;
-  std::unique_ptr<platform::addinhost::TadxOlFormsManager> adxOlFormsManager;
+  std::unique_ptr<IAddinFormsManager> adxOlFormsManager;  // nullptr: a module without forms
   class THostedUI;
   std::unique_ptr<THostedUI> FHostedUI;
   std::unique_ptr<platform::addinhost::TQtDesktopPump> FDesktopPump;

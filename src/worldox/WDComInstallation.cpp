@@ -121,7 +121,7 @@ void TSYSWorldoxCOM::CheckWDComInstallation(std::string_view aBinaryLocation,
   MethodMark mark(CodeSiteWrapper());
   if (Trimmed(aBinaryLocation).empty()) return;
 
-  const windows::ElfResourceReader moduleResources;
+  const windows::ModuleResourceReader moduleResources;
   const windows::IResourceReader& resources =
       aEnvironment.Resources != nullptr ? *aEnvironment.Resources : moduleResources;
   const std::filesystem::path ownModule = aEnvironment.OwnModuleFile.empty()

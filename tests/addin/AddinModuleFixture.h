@@ -97,7 +97,8 @@ class AddinModuleFixture : public ::testing::Test {
   // Creates the module and connects it as Outlook does at its start.
   void Start(std::optional<int> codeLevel = std::nullopt) {
     if (codeLevel) WriteInteger("CodeLevel", *codeLevel);
-    module = std::make_unique<TAddInModule>(kit);
+    module = withoutForms ? std::make_unique<TAddInModule>(kit, TFormsManagerFactory{})
+                          : std::make_unique<TAddInModule>(kit);
     module->SetErrorHandler([this](std::exception_ptr error) {
       try {
         std::rethrow_exception(error);
@@ -161,6 +162,7 @@ class AddinModuleFixture : public ::testing::Test {
   std::filesystem::path folder;
   std::optional<std::string> dataHome;  // the process's own, given back at the end
   std::unique_ptr<TAddInModule> module;
+  bool withoutForms = false;  // Start makes a module without a forms manager
   std::vector<std::string> errors;
 };
 

@@ -459,6 +459,58 @@ TEST_F(AddinModuleFixture, stagesHandTheSharedObjectsToTheRegisteredClasses) {
   EXPECT_EQ(settingsOpened, 1);
 }
 
+TEST_F(AddinModuleFixture, aModuleWithoutFormsSkipsJustTheFormsStages) {
+  int wirings = 0;
+  for (int stage = kFirstWiringStage; stage <= kLastWiringStage; ++stage) {
+    RegisterClassWiring(stage, [&wirings](const TAddinSharedObjects&) { ++wirings; });
+  }
+  // No server is configured, so nobody is a timekeeper.
+  user.expect({ui::PromptKind::Information,
+               kNoRightsMessage,
+               ui::ModalResult::OK,
+               "Information",
+               ui::Buttons::OK,
+               {}});
+  withoutForms = true;
+  Start();
+
+  EXPECT_EQ(module->FormsManager(), nullptr);
+  Lines brackets;
+  for (const std::string& record : Records()) {
+    if (record.find("CodeLevel > ") != std::string::npos) brackets.push_back(record);
+  }
+  Lines expected;
+  for (const int stage : {1, 5, 6, 7, 9, 10}) {
+    expected.push_back("enter|OA-CodeLevel > " + std::to_string(stage));
+    expected.push_back("exit|OA-CodeLevel > " + std::to_string(stage));
+  }
+  EXPECT_EQ(brackets, expected) << "2 to 4 wire forms, 8 makes the message window";
+  EXPECT_EQ(wirings, 0);
+  EXPECT_NE(module->AppServer(), nullptr);
+  EXPECT_NE(module->PropAccess(), nullptr);
+  EXPECT_NE(module->KavexCommunicator(), nullptr);
+  EXPECT_NE(module->TickTimer(), nullptr);
+  EXPECT_NE(module->EmailControler(), nullptr);
+  EXPECT_NE(module->QueEmailItemList(), nullptr);
+  EXPECT_NE(module->MsgTransceiver(), nullptr);
+  EXPECT_NE(module->FolderHook(), nullptr);
+
+  TPaneEndpoint pane;
+  FireEverything(*module, *app);
+  TickAfter(milliseconds(1000));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  user.verify();
+  EXPECT_EQ(pane.ticks.size(), 2u);
+
+  module->OnDisconnection(addinhost::ext_dm_HostShutdown);
+  EXPECT_EQ(module->Log(), nullptr);
+  EXPECT_EQ(RunningModule(), nullptr);
+  const Lines records = Records();
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(records[records.size() - 2], "enter|OA-adxCOMAddInModuleAddInFinalize");
+  EXPECT_EQ(records.back(), "message|OA-Before Log Dispose.");
+}
+
 TEST_F(AddinModuleFixture, offersItsRibbonTabToTheHost) {
   Start(0);
   auto* hosted = static_cast<addinhost::IadxHostedUI*>(

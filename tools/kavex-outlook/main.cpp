@@ -215,7 +215,8 @@ int main(int argc, char** argv) {
     steps = ReadScript(script, demo);
     if (!steps) return 2;
   }
-  const int stopDescriptor = kavex::platform::windows::InstallStopSignals();
+  // On Linux the waitable is a descriptor.
+  const int stopDescriptor = static_cast<int>(kavex::platform::windows::InstallStopSignals());
   if (stopDescriptor < 0) {
     Warn(std::string("the stop signals cannot be handled: ") + std::strerror(errno));
     return 1;

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   // A closed reader of our output must not end the viewer while the add-in is sending.
-  const int stopDescriptor = windows::InstallStopSignals(true);
+  // On Linux the waitable is a descriptor.
+  const int stopDescriptor = static_cast<int>(windows::InstallStopSignals(true));
   if (stopDescriptor < 0) {
     std::perror("kavex-tracer: signals");
     return 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/addinhost/OlFormTypes.h"
 #include "platform/addinhost/qt/OlForm.h"
 #include "platform/outlook/Application.h"
 
@@ -17,19 +18,6 @@ class QWidget;
 namespace kavex::platform::addinhost {
 
 class TadxCOMAddInModule;
-
-// The inspector item kinds the stand-in hosts.
-enum TadxOlInspectorItemType : unsigned {
-  insMail = 1u << 0,
-  insAppointment = 1u << 1,
-  insTask = 1u << 2,
-};
-
-// A mail that has been sent or received is read; one not yet sent is composed. Appointments and
-// tasks open for editing, so compose.
-enum TadxOlInspectorMode : unsigned { imCompose = 1u << 0, imRead = 1u << 1 };
-
-enum TadxOlInspectorLayout { ilTopSubpane };
 
 // One registration: which inspectors get which pane class.
 struct TadxOlFormsCollectionItem {
@@ -40,10 +28,6 @@ struct TadxOlFormsCollectionItem {
   TadxOlInspectorLayout InspectorLayout = ilTopSubpane;
   TFormClass FormClass;
 };
-
-// Where the host's inspector window docks a pane: the widget whose layout the pane goes on top of,
-// or nullptr when the inspector has no window here.
-using TadxInspectorContainer = std::function<QWidget*(outlook::Inspector& Inspector)>;
 
 class TadxOlFormsManager {
  public:

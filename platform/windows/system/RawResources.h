@@ -1,27 +1,24 @@
-// Raw-data resources of a module file, read from the file as data (not from a loaded module).
-// Linux only for now: the Windows build's modules carry theirs in a .rc file.
+// Resources of a module file, read from the file as data (not from a loaded module): raw-data
+// resources by name and string-table entries by number, as kavex_add_resources
+// (cmake/KavexResources.cmake) declares them for both builds. Linux reads them from an ELF section
+// (ElfResources.h), Windows with the resource API from the module's resource script.
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <map>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace kavex::platform::windows {
 
-// kavex_add_resources (cmake/KavexResources.cmake) embeds resources in the ELF section
-// ".kavex_rsrc" as records aligned to 8 bytes: "KXRS", name length (u32), data length (u64), the
-// name, the data, zero bytes up to the next multiple of 8. Numbers are little endian; names match
-// without case, as Windows resource names do.
+// Names match without case, as Windows resource names do.
 enum class ResourceLookup {
   Found,
   NoFile,             // the file is missing or cannot be read
-  NotAModule,         // not a 64-bit little-endian ELF file
-  NoResourceSection,  // a module without raw-data resources
-  NoSuchResource,     // it has resources, but none of that name
+  NotAModule,         // not a module of this system (64-bit little-endian ELF; PE on Windows)
+  NoResourceSection,  // a module without resources of the kind asked (raw data or strings)
+  NoSuchResource,     // it has such resources, but none of that name or number
   Damaged,            // the headers or the resource table run past their bounds
 };
 
@@ -29,13 +26,14 @@ std::string_view DescribeResourceLookup(ResourceLookup lookup);
 
 struct RawResource {
   ResourceLookup Status = ResourceLookup::NoFile;
-  std::string Data;  // the resource's bytes when found
+  std::string Data;  // the resource's bytes when found; a string's UTF-8 text
 };
 
-// Reads the named resource of a module file. Never throws for what the file holds.
+// Reads the named raw-data resource of a module file. Never throws for what the file holds.
 RawResource ReadRawResource(const std::filesystem::path& moduleFile, std::string_view name);
-// The same from a whole file's bytes in memory.
-RawResource ReadRawResource(std::span<const std::byte> fileImage, std::string_view name);
+// Reads entry id of the module's string table. An entry with empty text counts as missing, as the
+// Windows string table cannot tell them apart.
+RawResource ReadStringResource(const std::filesystem::path& moduleFile, unsigned id);
 
 class IResourceReader {
  public:
@@ -44,7 +42,7 @@ class IResourceReader {
                            std::string_view name) const = 0;
 };
 
-class ElfResourceReader final : public IResourceReader {
+class ModuleResourceReader final : public IResourceReader {
  public:
   RawResource Read(const std::filesystem::path& moduleFile, std::string_view name) const override {
     return ReadRawResource(moduleFile, name);

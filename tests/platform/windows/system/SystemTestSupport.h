@@ -9,11 +9,17 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kavex::platform::windows::testing {
 
 // Sets the variable for this process and the programs it starts, or removes it when empty.
 void SetEnvironmentValue(const std::string& name, const std::optional<std::string>& value);
+
+// The stop requests a console program gets from this build's system, by name.
+std::vector<std::string> StopRequestKinds();
+// Sends this process the named stop request the way the system does; false when it cannot.
+bool AskOwnStop(const std::string& kind);
 
 class ScopedEnv {
  public:
@@ -38,8 +44,9 @@ inline std::filesystem::path FreshFolder() {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  // TMPDIR (else /tmp) on Linux; the user's own temp folder on Windows, which under Wine lies on the
-  // prefix's C: drive (the unix /tmp is one everyone may change, which the trust checks refuse).
+  // TMPDIR (else /tmp) on Linux; the user's own temp folder on Windows, which under Wine lies on
+  // the prefix's C: drive (the unix /tmp is one everyone may change, which the trust checks
+  // refuse).
   const auto folder = std::filesystem::temp_directory_path() / "kavex-system" / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);

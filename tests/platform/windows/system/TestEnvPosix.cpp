@@ -1,4 +1,7 @@
-// Environment values through setenv and unsetenv.
+// Environment values through setenv and unsetenv; stop requests as signals to this process.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "SystemTestSupport.h"
@@ -11,6 +14,12 @@ void SetEnvironmentValue(const std::string& name, const std::optional<std::strin
   } else {
     ::unsetenv(name.c_str());
   }
+}
+
+std::vector<std::string> StopRequestKinds() { return {"SIGINT", "SIGTERM"}; }
+
+bool AskOwnStop(const std::string& kind) {
+  return ::kill(::getpid(), kind == "SIGINT" ? SIGINT : SIGTERM) == 0;
 }
 
 }  // namespace kavex::platform::windows::testing
