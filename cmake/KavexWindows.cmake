@@ -15,6 +15,19 @@ set(KAVEX_WINE_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
 set(KAVEX_WINE_ENV WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 
+# Header-only libraries from Debian's /usr/include, which the Windows build cannot take whole (its
+# C library headers are Linux's): a folder of links to just their headers.
+set(KAVEX_HEADER_ONLY_DIR ${CMAKE_BINARY_DIR}/header-only)
+file(MAKE_DIRECTORY ${KAVEX_HEADER_ONLY_DIR})
+file(CREATE_LINK /usr/include/nlohmann ${KAVEX_HEADER_ONLY_DIR}/nlohmann SYMBOLIC)
+file(CREATE_LINK /usr/include/httplib.h ${KAVEX_HEADER_ONLY_DIR}/httplib.h SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${KAVEX_HEADER_ONLY_DIR})
+# cpp-httplib for the test servers, on Winsock, without TLS (no OpenSSL here).
+add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
+target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${KAVEX_HEADER_ONLY_DIR})
+target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32)
+
 # Left out for now: Debian has no mingw build of OpenSSL, libcurl, libgsf, libuuid or SQLite.
 # A source listed here (from the top folder) is dropped from its target; a dependency listed here
 # is dropped from every target's list. Each goes when its Win32 implementation comes.
@@ -34,13 +47,15 @@ set(KAVEX_WINDOWS_FOLDERS
   platform/windows/crypto
   platform/windows/files
   platform/windows/system
+  platform/remoting
   src/shared
   tests/runtime
   tests/shared
   tests/platform/windows/registry
   tests/platform/windows/ini
   tests/platform/windows/system
-  tests/platform/windows/crypto)
+  tests/platform/windows/crypto
+  tests/platform/remoting)
 
 macro(kavex_add_windows_folders)
   foreach(folder IN LISTS KAVEX_WINDOWS_FOLDERS)
