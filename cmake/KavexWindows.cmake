@@ -20,13 +20,8 @@ set(KAVEX_WINE_ENV WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
 set(KAVEX_HEADER_ONLY_DIR ${CMAKE_BINARY_DIR}/header-only)
 file(MAKE_DIRECTORY ${KAVEX_HEADER_ONLY_DIR})
 file(CREATE_LINK /usr/include/nlohmann ${KAVEX_HEADER_ONLY_DIR}/nlohmann SYMBOLIC)
-file(CREATE_LINK /usr/include/httplib.h ${KAVEX_HEADER_ONLY_DIR}/httplib.h SYMBOLIC)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${KAVEX_HEADER_ONLY_DIR})
-# cpp-httplib for the test servers, on Winsock, without TLS (no OpenSSL here).
-add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
-target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${KAVEX_HEADER_ONLY_DIR})
-target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32)
 
 # Left out for now: Debian has no mingw build of OpenSSL, libcurl, libgsf, libuuid or SQLite.
 # A source listed here (from the top folder) is dropped from its target; a dependency listed here

@@ -404,10 +404,17 @@ THttpResponse THttpTransport::Perform(const THttpRequest& request) {
                          " bytes received";
       return response;
     }
-    const int step = stepMs();
+    DWORD step = static_cast<DWORD>(stepMs());
     WinHttpSetOption(h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &step, sizeof step);
+    // Only what has come is read: a read of a whole buffer waits for all of it, however slowly
+    // it trickles in.
+    DWORD available = 0;
+    if (!WinHttpQueryDataAvailable(h, &available)) return fail(GetLastError());
+    if (available == 0) break;
     DWORD read = 0;
-    if (!WinHttpReadData(h, buffer, sizeof buffer, &read)) return fail(GetLastError());
+    if (!WinHttpReadData(h, buffer, std::min<DWORD>(available, sizeof buffer), &read)) {
+      return fail(GetLastError());
+    }
     if (read == 0) break;
     if (response.Body.size() + read > request.MaxAnswerBytes) {
       response.Outcome = THttpResponse::TOutcome::TooLarge;

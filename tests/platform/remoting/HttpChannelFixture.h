@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <memory>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestHttpServer.h"
 #include "platform/remoting/Channel.h"
 #include "platform/remoting/Dispatcher.h"
 #include "platform/remoting/Envelope.h"
@@ -60,25 +60,37 @@ class HttpChannelTest : public ::testing::Test {
     };
   }
 
-  std::unique_ptr<httplib::Server> WithRoutes(std::unique_ptr<httplib::Server> server) {
-    server->Post("/V7JSON", [this](const httplib::Request& request, httplib::Response& response) {
-      {
-        std::lock_guard lock(FMutex);
-        FContentTypes.push_back(request.get_header_value("Content-Type"));
-        FRemotePorts.push_back(request.remote_port);
-      }
-      const TRODispatcher::TROReply reply = FDispatcher.Dispatch(request.body);
-      response.status = reply.IsException ? 500 : 200;
-      response.set_content(reply.Body, "application/octet-stream");
+ public:
+  // The message route's work: records what came and dispatches it.
+  TRODispatcher::TROReply Receive(const std::string& body, const std::string& contentType,
+                                  int remotePort) {
+    {
+      std::lock_guard lock(FMutex);
+      FContentTypes.push_back(contentType);
+      FRemotePorts.push_back(remotePort);
+    }
+    return FDispatcher.Dispatch(body);
+  }
+
+ protected:
+  // POST /V7JSON answers messages; /bad-gateway and /empty answer what no server of messages
+  // would.
+  void AddRoutes(remoting_test::TestHttpServer& server) {
+    using remoting_test::TTestRequest;
+    using remoting_test::TTestResponse;
+    server.Route("POST", "/V7JSON", [this](const TTestRequest& request, TTestResponse& response) {
+      const TRODispatcher::TROReply reply =
+          Receive(request.Body, request.Header("content-type"), request.RemotePort);
+      response.Status = reply.IsException ? 500 : 200;
+      response.ContentType = "application/octet-stream";
+      response.Body = reply.Body;
     });
-    server->Post("/bad-gateway", [](const httplib::Request&, httplib::Response& response) {
-      response.status = 502;
-      response.set_content("<html>Bad gateway</html>", "text/html");
+    server.Route("POST", "/bad-gateway", [](const TTestRequest&, TTestResponse& response) {
+      response.Status = 502;
+      response.ContentType = "text/html";
+      response.Body = "<html>Bad gateway</html>";
     });
-    server->Post("/empty", [](const httplib::Request&, httplib::Response& response) {
-      response.status = 200;
-    });
-    return server;
+    server.Route("POST", "/empty", [](const TTestRequest&, TTestResponse&) {});
   }
 
   void LogIn() { FSessions.insert(FClientMessage.ClientID()); }

@@ -14,6 +14,7 @@
 #include "HttpChannelFixture.h"
 #include "LoopbackServer.h"
 #include "TestCertificate.h"
+#include "platform/remoting/Dispatcher.h"
 #include "platform/remoting/HttpChannel.h"
 #include "platform/remoting/HttpProbe.h"
 
@@ -21,6 +22,18 @@ namespace kavex::platform::remoting {
 namespace {
 
 using remoting_test::LoopbackServer;
+
+// The fixture's message route on cpp-httplib, whose server speaks TLS and serves as a proxy.
+std::unique_ptr<httplib::Server> WithRoutes(HttpChannelTest& fixture,
+                                            std::unique_ptr<httplib::Server> server) {
+  server->Post("/V7JSON", [&fixture](const httplib::Request& request, httplib::Response& response) {
+    const TRODispatcher::TROReply reply = fixture.Receive(
+        request.body, request.get_header_value("Content-Type"), request.remote_port);
+    response.status = reply.IsException ? 500 : 200;
+    response.set_content(reply.Body, "application/octet-stream");
+  });
+  return server;
+}
 
 class HttpsChannelTest : public HttpChannelTest {
  protected:
@@ -31,8 +44,9 @@ class HttpsChannelTest : public HttpChannelTest {
 };
 
 TEST_F(HttpsChannelTest, ACertificateTrustedThroughTheCaFileWorksAndAnUntrustedOneFails) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::SSLServer>(
-      FCertificate.CertFile.c_str(), FCertificate.KeyFile.c_str())));
+  LoopbackServer server(
+      WithRoutes(*this, std::make_unique<httplib::SSLServer>(FCertificate.CertFile.c_str(),
+                                                             FCertificate.KeyFile.c_str())));
   LogIn();
 
   TROHTTPChannel trusted(server.BaseURL(true) + "/V7JSON");
@@ -92,7 +106,7 @@ TEST_F(HttpChannelTest, LoopbackIsReachedWithoutTheProxyByTheProbeAndTheChannel)
                                        {"ALL_PROXY", dead},
                                        {"no_proxy", std::nullopt},
                                        {"NO_PROXY", std::nullopt}});
-  auto routes = WithRoutes(std::make_unique<httplib::Server>());
+  auto routes = WithRoutes(*this, std::make_unique<httplib::Server>());
   routes->Get("/", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("here", "text/plain");
   });

@@ -15,7 +15,8 @@
 
 #include "DroppingServer.h"
 #include "HttpChannelFixture.h"
-#include "LoopbackServer.h"
+#include "HttpLibrary.h"
+#include "TestHttpServer.h"
 #include "platform/remoting/HttpChannel.h"
 #include "platform/remoting/HttpProbe.h"
 #include "platform/remoting/Values.h"
@@ -23,10 +24,13 @@
 namespace kavex::platform::remoting {
 namespace {
 
-using remoting_test::LoopbackServer;
+using remoting_test::TestHttpServer;
+using remoting_test::TTestRequest;
+using remoting_test::TTestResponse;
 
 TEST_F(HttpChannelTest, PostsEnvelopedCallsOnOneReusedConnection) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::Server>()));
+  TestHttpServer server;
+  AddRoutes(server);
   TROHTTPChannel channel(server.BaseURL() + "/V7JSON");
   LogIn();
   EXPECT_EQ(Echo(channel, "one"), "echo: one");
@@ -39,7 +43,8 @@ TEST_F(HttpChannelTest, PostsEnvelopedCallsOnOneReusedConnection) {
 }
 
 TEST_F(HttpChannelTest, AServerExceptionIsReadWhateverTheStatusAndRaisedAfterTheEvent) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::Server>()));
+  TestHttpServer server;
+  AddRoutes(server);
   TROHTTPChannel channel(server.BaseURL() + "/V7JSON");
   LogIn();
   try {
@@ -53,7 +58,8 @@ TEST_F(HttpChannelTest, AServerExceptionIsReadWhateverTheStatusAndRaisedAfterThe
 }
 
 TEST_F(HttpChannelTest, AnAnswerThatIsNoMessageIsATransportErrorWithItsStatus) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::Server>()));
+  TestHttpServer server;
+  AddRoutes(server);
   struct Case {
     const char* path;
     int status;
@@ -73,7 +79,7 @@ TEST_F(HttpChannelTest, AnAnswerThatIsNoMessageIsATransportErrorWithItsStatus) {
 TEST_F(HttpChannelTest, NoServerIsATransportErrorWithoutStatus) {
   std::string url;
   {
-    LoopbackServer gone(WithRoutes(std::make_unique<httplib::Server>()));
+    TestHttpServer gone;
     url = gone.BaseURL() + "/V7JSON";
   }
   TROHTTPChannel channel(url);
@@ -87,13 +93,16 @@ TEST_F(HttpChannelTest, NoServerIsATransportErrorWithoutStatus) {
 
 // The server read the call and closed the kept-alive connection without an answer (it may have
 // stored a record and died). A call that stores is never sent again by the transport; a reading
-// call may be, which shows the fixture reaches the HTTP library's silent resend.
+// call may be where the library resends by itself (HttpLibrary.h), which shows the fixture
+// reaches that resend.
 TEST_F(HttpChannelTest, AStoringCallWhoseConnectionDiesUnansweredReachesTheServerOnce) {
   struct TCase {
     TROCallRepeat Repeat;
     int Requests;  // what reached the server, the first (answered) call included
   };
-  for (const TCase& row : {TCase{TROCallRepeat::Never, 2}, TCase{TROCallRepeat::Allowed, 3}}) {
+  const int allowed = 1 + remoting_test::kSendsOfARepeatableCallOnADroppedConnection;
+  for (const TCase& row :
+       {TCase{TROCallRepeat::Never, 2}, TCase{TROCallRepeat::Allowed, allowed}}) {
     LogIn();
     remoting_test::DroppingServer server(
         [this](const std::string& body) { return FDispatcher.Dispatch(body).Body; });
@@ -110,7 +119,8 @@ TEST_F(HttpChannelTest, AStoringCallWhoseConnectionDiesUnansweredReachesTheServe
 }
 
 TEST_F(HttpChannelTest, LoginNeededLogsInAndRetriesOnceWithTheSameClientId) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::Server>()));
+  TestHttpServer server;
+  AddRoutes(server);
   TROHTTPChannel channel(server.BaseURL() + "/V7JSON");
   int handlerRuns = 0;
   channel.OnLoginNeeded = [&](TROTransportChannel& sender, const EROServerException& e,
@@ -129,7 +139,8 @@ TEST_F(HttpChannelTest, LoginNeededLogsInAndRetriesOnceWithTheSameClientId) {
 }
 
 TEST_F(HttpChannelTest, LoginNeededIsRaisedWithoutRetryAndAfterTheOneRetry) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::Server>()));
+  TestHttpServer server;
+  AddRoutes(server);
   TROHTTPChannel channel(server.BaseURL() + "/V7JSON");
   for (const bool retry : {false, true}) {
     SCOPED_TRACE(retry);
@@ -145,20 +156,11 @@ TEST_F(HttpChannelTest, LoginNeededIsRaisedWithoutRetryAndAfterTheOneRetry) {
   }
 }
 
-// An answer that goes on forever, one byte at a time: never stalled, never finished.
-bool TrickleByte(httplib::DataSink& sink) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the server's pace
-  return sink.write("x", 1);
-}
-
 TEST_F(HttpChannelTest, AnAnswerThatNeverEndsEndsInATimeOutError) {
-  auto routes = std::make_unique<httplib::Server>();
-  routes->Post("/trickle", [](const httplib::Request&, httplib::Response& response) {
-    response.set_chunked_content_provider(
-        "application/octet-stream",
-        [](std::size_t, httplib::DataSink& sink) { return TrickleByte(sink); });
+  TestHttpServer server;
+  server.Route("POST", "/trickle", [](const TTestRequest&, TTestResponse& response) {
+    response.Trickle = TTestResponse::TTrickle::Endless;
   });
-  LoopbackServer server(std::move(routes));
   TROHTTPChannel channel(server.BaseURL() + "/trickle");
   channel.SetTimeoutMs(300);
   try {
@@ -170,13 +172,11 @@ TEST_F(HttpChannelTest, AnAnswerThatNeverEndsEndsInATimeOutError) {
 }
 
 TEST_F(HttpChannelTest, AnAnswerAnnouncedLargerThanTheCapIsRefused) {
-  auto routes = std::make_unique<httplib::Server>();
-  routes->Post("/huge", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content_provider(
-        std::size_t{300} << 20, "application/octet-stream",
-        [](std::size_t, std::size_t, httplib::DataSink& sink) { return TrickleByte(sink); });
+  TestHttpServer server;
+  server.Route("POST", "/huge", [](const TTestRequest&, TTestResponse& response) {
+    response.Trickle = TTestResponse::TTrickle::Announced;
+    response.AnnouncedBytes = std::size_t{300} << 20;
   });
-  LoopbackServer server(std::move(routes));
   TROHTTPChannel channel(server.BaseURL() + "/huge");
   channel.SetTimeoutMs(10'000);  // bounds the test should the size go unchecked
   try {
@@ -210,23 +210,23 @@ TEST(HttpChannelTimeoutTest, EveryCallHasAnOverallTimeOutThatGrowsWithTheRequest
 }
 
 TEST_F(HttpChannelTest, TheProbeFollowsRedirectsOnlyWithinItsOwnOrigin) {
-  LoopbackServer elsewhere(WithRoutes(std::make_unique<httplib::Server>()));
-  auto routes = std::make_unique<httplib::Server>();
+  TestHttpServer elsewhere;
+  TestHttpServer server;
   const auto answer = [](int status) {
-    return [status](const httplib::Request&, httplib::Response& response) {
-      response.status = status;
-    };
+    return [status](const TTestRequest&, TTestResponse& response) { response.Status = status; };
   };
   const auto redirect = [](std::string to) {
-    return
-        [to](const httplib::Request&, httplib::Response& response) { response.set_redirect(to); };
+    return [to](const TTestRequest&, TTestResponse& response) {
+      response.Status = 302;
+      response.Location = to;
+    };
   };
-  routes->Get("/", answer(200));
-  routes->Get("/moved", redirect("/"));
-  routes->Get("/folder/old", redirect("new"));
-  routes->Get("/folder/new", answer(204));
-  routes->Get("/away", redirect(elsewhere.BaseURL() + "/"));
-  LoopbackServer server(std::move(routes));
+  server.Route("GET", "/", answer(200));
+  server.Route("GET", "/moved", redirect("/"));
+  server.Route("GET", "/folder/old", redirect("new"));
+  server.Route("GET", "/folder/new", answer(204));
+  server.Route("GET", "/away", redirect(elsewhere.BaseURL() + "/"));
+  elsewhere.Route("GET", "/", answer(200));
   const std::pair<std::string, long> rows[] = {
       {"/", 200}, {"/moved", 200}, {"/folder/old", 204}, {"/away", 0}, {"/missing", 404}};
   for (const auto& [path, status] : rows) {
