@@ -33,7 +33,8 @@ set(KAVEX_LEFT_OUT_DEPS)
 # that have a Win32 implementation, the add-in's libraries that need nothing more, and their tests.
 # Not yet: src/itemdata (it needs the Outlook stand-in with its .msg writer on libgsf, the logging
 # kit on spdlog, and src/diagnostics with the desktop facility), the other facilities, src/ beyond
-# shared, tools/.
+# shared and the server's contract (src/server itself needs src/itemdata, src/diagnostics and the UI
+# facility), tools/.
 set(KAVEX_WINDOWS_FOLDERS
   runtime
   platform/windows/win32
@@ -44,13 +45,15 @@ set(KAVEX_WINDOWS_FOLDERS
   platform/windows/system
   platform/remoting
   src/shared
+  src/server/contract
   tests/runtime
   tests/shared
   tests/platform/windows/registry
   tests/platform/windows/ini
   tests/platform/windows/system
   tests/platform/windows/crypto
-  tests/platform/remoting)
+  tests/platform/remoting
+  tests/server/contract)
 
 macro(kavex_add_windows_folders)
   foreach(folder IN LISTS KAVEX_WINDOWS_FOLDERS)
