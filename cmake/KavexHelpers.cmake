@@ -133,13 +133,14 @@ function(kavex_add_program name)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
 endfunction()
 
-# kavex_add_test(<name> SOURCES ... [POSIX_SOURCES ...] [WIN32_SOURCES ...] [DEPS ...] [QT] [QTTEST]
-#                [LABELS ...] [TIMEOUT s])
+# kavex_add_test(<name> SOURCES ... [POSIX_SOURCES ...] [WIN32_SOURCES ...] [DEPS ...]
+#                [POSIX_DEPS ...] [WIN32_DEPS ...] [QT] [QTTEST] [LABELS ...] [TIMEOUT s])
 # A GoogleTest program (or, with QTTEST, a Qt Test program) registered with CTest. Every test runs with
 # its own registry, desktop and temp folders under the build tree, so tests never see each other or the
 # user's own settings. In the Windows build the program runs under Wine (KAVEX_WINE_RUN).
 function(kavex_add_test name)
-  cmake_parse_arguments(A "QT;QTTEST" "TIMEOUT" "SOURCES;POSIX_SOURCES;WIN32_SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "QT;QTTEST" "TIMEOUT"
+    "SOURCES;POSIX_SOURCES;WIN32_SOURCES;DEPS;POSIX_DEPS;WIN32_DEPS;LABELS" ${ARGN})
   _kavex_reject_unparsed(kavex_add_test ${A_UNPARSED_ARGUMENTS})
   _kavex_build_parts(A)
   add_executable(${name} ${A_BUILD_SOURCES})
@@ -148,9 +149,9 @@ function(kavex_add_test name)
   endif()
   _kavex_common(${name})
   if(A_QTTEST)
-    target_link_libraries(${name} PRIVATE ${A_DEPS} Qt6::Test)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} ${A_BUILD_DEPS} Qt6::Test)
   else()
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} ${A_BUILD_DEPS} GTest::gmock GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(NOT A_TIMEOUT)

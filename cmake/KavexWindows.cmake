@@ -15,11 +15,16 @@ set(KAVEX_WINE_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
 set(KAVEX_WINE_ENV WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 
-# CLI11 is header-only: its own folder goes on the include path, not the rest of /usr/include.
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/header-only)
-file(CREATE_LINK /usr/include/CLI ${CMAKE_BINARY_DIR}/header-only/CLI SYMBOLIC)
+# Header-only libraries from Debian's /usr/include, which the Windows build cannot take whole (its
+# C library headers are Linux's): a folder of links to just their headers.
+set(KAVEX_HEADER_ONLY_DIR ${CMAKE_BINARY_DIR}/header-only)
+file(MAKE_DIRECTORY ${KAVEX_HEADER_ONLY_DIR})
+file(CREATE_LINK /usr/include/nlohmann ${KAVEX_HEADER_ONLY_DIR}/nlohmann SYMBOLIC)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${KAVEX_HEADER_ONLY_DIR})
+file(CREATE_LINK /usr/include/CLI ${KAVEX_HEADER_ONLY_DIR}/CLI SYMBOLIC)
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
-target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/header-only)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${KAVEX_HEADER_ONLY_DIR})
 
 # Left out for now: Debian has no mingw build of OpenSSL, libcurl, libgsf, libuuid or SQLite.
 # A source listed here (from the top folder) is dropped from its target; a dependency listed here
@@ -30,8 +35,9 @@ set(KAVEX_LEFT_OUT_DEPS)
 # The folders of the Windows build, in layer order: the runtime library, the platform facilities
 # that have a Win32 implementation, the add-in's libraries that need nothing more, and their tests.
 # Not yet: src/itemdata (it needs the Outlook stand-in with its .msg writer on libgsf, the logging
-# kit on spdlog, and src/diagnostics), the other facilities, src/ beyond
-# shared, tools/.
+# kit on spdlog, and src/diagnostics), the other facilities, src/ beyond shared, emailmanager and
+# the server's contract (src/server itself needs src/itemdata, src/diagnostics and the UI facility),
+# the other tools.
 set(KAVEX_WINDOWS_FOLDERS
   runtime
   platform/windows/win32
@@ -42,7 +48,9 @@ set(KAVEX_WINDOWS_FOLDERS
   platform/windows/system
   platform/windows/desktop
   platform/ui
+  platform/remoting
   src/shared
+  src/server/contract
   src/emailmanager
   tools/kavex-email-manager
   tests/runtime
@@ -52,6 +60,8 @@ set(KAVEX_WINDOWS_FOLDERS
   tests/platform/windows/system
   tests/platform/windows/crypto
   tests/platform/windows/desktop
+  tests/platform/remoting
+  tests/server/contract
   tests/emailmanager)
 
 macro(kavex_add_windows_folders)

@@ -1,4 +1,5 @@
-// The HTTP(S) channel on libcurl: POST to the target URL, one reused connection, verified TLS.
+// The HTTP(S) channel: POST to the target URL, one reused connection, verified TLS (libcurl on
+// Linux, WinHTTP on Windows).
 #pragma once
 
 #include <cstddef>
@@ -36,7 +37,7 @@ class TROHTTPChannel final : public TROTransportChannel {
   void SetTargetURL(const std::string& url);
   const std::string& TargetURL() const { return FTargetURL; }
 
-  // A PEM file of certificates to trust (libcurl's CA file); empty keeps the system's trust store.
+  // A PEM file of certificates to trust (the CA file); empty keeps the system's trust store.
   // Peer and host are verified either way.
   void SetCAFile(const std::string& path) { FCAFile = path; }
   const std::string& CAFile() const { return FCAFile; }

@@ -20,7 +20,4 @@ struct THttpProbeOptions {
 // came.
 long ProbeHttpStatus(const std::string& url, const THttpProbeOptions& options);
 
-// libcurl's process-wide set-up, done once by whoever needs it first.
-void InitCurlOnce();
-
 }  // namespace kavex::platform::remoting

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/windows/system/Guid.h"
 #include "runtime/Base64.h"
+#include "runtime/CalendarTime.h"
 #include "runtime/DateTimeFormat.h"
 #include "runtime/DateTimeParse.h"
 
@@ -34,9 +36,12 @@ std::string Describe(const Json& json) {
 TDateTime ZonedToLocal(TDateTime clock, int offsetMinutes) {
   const TDateTimeParts p = DecodeDateTime(clock);
   std::tm utc = ToCalendarTime(p);
-  const std::time_t moment = timegm(&utc) - static_cast<std::time_t>(offsetMinutes) * 60;
   std::tm local{};
-  if (localtime_r(&moment, &local) == nullptr) {
+  try {
+    const std::time_t moment =
+        TimeFromUtcCalendar(utc) - static_cast<std::time_t>(offsetMinutes) * 60;
+    local = LocalCalendarTime(moment);
+  } catch (const std::runtime_error&) {
     throw EROInvalidMessage("The time cannot be turned to local time");
   }
   return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,

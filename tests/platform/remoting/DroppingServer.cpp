@@ -2,14 +2,7 @@
 // sent) is below what an HTTP server library lets a handler do.
 #include "DroppingServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <stdexcept>
 #include <utility>
 
 namespace kavex::remoting_test {
@@ -17,7 +10,7 @@ namespace {
 
 // Reads one request (head and a Content-Length body); false when the peer closed first or the
 // server stops.
-bool ReadRequest(int fd, const std::atomic<bool>& stopping, std::string& pending,
+bool ReadRequest(TSocket connection, const std::atomic<bool>& stopping, std::string& pending,
                  std::string& body) {
   char chunk[4096];
   for (;;) {
@@ -33,21 +26,11 @@ bool ReadRequest(int fd, const std::atomic<bool>& stopping, std::string& pending
         return true;
       }
     }
-    pollfd wait{fd, POLLIN, 0};
     if (stopping) return false;
-    if (::poll(&wait, 1, 50) <= 0) continue;
-    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (!WaitReadable(connection, 50)) continue;
+    const long got = ReceiveSome(connection, chunk, sizeof chunk);
     if (got <= 0) return false;
     pending.append(chunk, static_cast<std::size_t>(got));
-  }
-}
-
-void SendAll(int fd, const std::string& text) {
-  std::size_t sent = 0;
-  while (sent < text.size()) {
-    const ssize_t put = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-    if (put <= 0) return;
-    sent += static_cast<std::size_t>(put);
   }
 }
 
@@ -55,17 +38,7 @@ void SendAll(int fd, const std::string& text) {
 
 DroppingServer::DroppingServer(std::function<std::string(const std::string&)> answer)
     : FAnswer(std::move(answer)) {
-  FListener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::listen(FListener, 8) != 0 ||
-      ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    throw std::runtime_error("the dropping server could not listen");
-  }
-  FPort = ntohs(address.sin_port);
+  FListener = ListenOnLoopback(FPort);
   FThread = std::thread([this] { Serve(); });
 }
 
@@ -73,7 +46,7 @@ DroppingServer::~DroppingServer() {
   FStopping = true;
   FThread.join();
   for (std::thread& connection : FConnections) connection.join();
-  ::close(FListener);
+  CloseSocket(FListener);
 }
 
 std::string DroppingServer::URL() const {
@@ -82,25 +55,26 @@ std::string DroppingServer::URL() const {
 
 void DroppingServer::Serve() {
   while (!FStopping) {
-    pollfd wait{FListener, POLLIN, 0};
-    if (::poll(&wait, 1, 50) <= 0) continue;
-    const int fd = ::accept(FListener, nullptr, nullptr);
-    if (fd < 0) continue;
+    if (!WaitReadable(FListener, 50)) continue;
+    int peerPort = 0;
+    const TSocket connection = AcceptConnection(FListener, peerPort);
+    if (connection == kNoSocket) continue;
     // Each connection on its own: the client's kept-alive one stays open while it opens another.
-    FConnections.emplace_back([this, fd] {
-      ServeConnection(fd);
-      ::close(fd);
+    FConnections.emplace_back([this, connection] {
+      ServeConnection(connection);
+      CloseSocket(connection);
     });
   }
 }
 
-void DroppingServer::ServeConnection(int fd) {
+void DroppingServer::ServeConnection(TSocket connection) {
   std::string pending, body;
-  while (ReadRequest(fd, FStopping, pending, body)) {
+  while (ReadRequest(connection, FStopping, pending, body)) {
     if (++FRequests > 1) return;  // read, kept, never answered
     const std::string answer = FAnswer(body);
-    SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                    std::to_string(answer.size()) + "\r\n\r\n" + answer);
+    SendAll(connection,
+            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                std::to_string(answer.size()) + "\r\n\r\n" + answer);
   }
 }
 

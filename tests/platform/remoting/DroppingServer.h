@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestSocket.h"
+
 namespace kavex::remoting_test {
 
 class DroppingServer {
@@ -24,10 +26,10 @@ class DroppingServer {
 
  private:
   void Serve();
-  void ServeConnection(int fd);
+  void ServeConnection(TSocket connection);
 
   std::function<std::string(const std::string&)> FAnswer;
-  int FListener = -1;
+  TSocket FListener = kNoSocket;
   int FPort = 0;
   std::atomic<int> FRequests{0};
   std::atomic<bool> FStopping{false};

@@ -1,4 +1,4 @@
-// The HTTP(S) channel against a loopback server: calls, statuses, login-needed retries.
+// The HTTP channel against a loopback server: calls, statuses, login-needed retries, limits.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "DroppingServer.h"
-#include "LoopbackServer.h"
-#include "TestCertificate.h"
-#include "platform/remoting/Dispatcher.h"
-#include "platform/remoting/Envelope.h"
+#include "HttpChannelFixture.h"
+#include "HttpLibrary.h"
+#include "TestHttpServer.h"
 #include "platform/remoting/HttpChannel.h"
 #include "platform/remoting/HttpProbe.h"
 #include "platform/remoting/Values.h"
@@ -25,100 +24,13 @@
 namespace kavex::platform::remoting {
 namespace {
 
-using remoting_test::LoopbackServer;
-
-TROMessageOptions SystemOptions() { return {true, true, true, true, true}; }
-
-class HttpChannelTest : public ::testing::Test {
- protected:
-  HttpChannelTest()
-      : FEnvelope(std::make_shared<const TROAESEncryptionEnvelope>("channel test password")),
-        FServerMessage(SystemOptions()),
-        FDispatcher(FServerMessage),
-        FClientMessage(SystemOptions()) {
-    FServerMessage.SetEnvelope(FEnvelope);
-    FClientMessage.SetEnvelope(FEnvelope);
-    FClientMessage.OnServerException = [this](const EROServerException& e) {
-      FEvents.push_back(e.ClassName() + ": " + e.what());
-    };
-    FDispatcher.Register("TestService", "Echo",
-                         [](const TROCallInfo&, const Json& params, const TROMessageOptions& o) {
-                           std::string text;
-                           ReadParam(params, "Text", text, o);
-                           Json answer = Json::object();
-                           WriteParam(answer, "Result", "echo: " + text, o);
-                           return answer;
-                         });
-    FDispatcher.Register("TestService", "Fail",
-                         [](const TROCallInfo&, const Json&, const TROMessageOptions&) -> Json {
-                           throw EROServerException("EServerError", "Invalid Task Code 'X'");
-                         });
-    FDispatcher.Register("LoginService", "Login",
-                         [this](const TROCallInfo& call, const Json&, const TROMessageOptions&) {
-                           std::lock_guard lock(FMutex);
-                           FSessions.insert(call.ClientID);
-                           return Json::object();
-                         });
-    FDispatcher.OnBeforeCall = [this](const TROCallInfo& call) {
-      std::lock_guard lock(FMutex);
-      FCalls.push_back(call.Service + "." + call.Operation + " " + call.ClientID);
-      if (call.Service != "LoginService" && FSessions.count(call.ClientID) == 0) {
-        throw EROSessionNotFound("SessionNotFoundException", "Session not found");
-      }
-    };
-  }
-
-  std::unique_ptr<httplib::Server> WithRoutes(std::unique_ptr<httplib::Server> server) {
-    server->Post("/V7JSON", [this](const httplib::Request& request, httplib::Response& response) {
-      {
-        std::lock_guard lock(FMutex);
-        FContentTypes.push_back(request.get_header_value("Content-Type"));
-        FRemotePorts.push_back(request.remote_port);
-      }
-      const TRODispatcher::TROReply reply = FDispatcher.Dispatch(request.body);
-      response.status = reply.IsException ? 500 : 200;
-      response.set_content(reply.Body, "application/octet-stream");
-    });
-    server->Post("/bad-gateway", [](const httplib::Request&, httplib::Response& response) {
-      response.status = 502;
-      response.set_content("<html>Bad gateway</html>", "text/html");
-    });
-    server->Post("/empty", [](const httplib::Request&, httplib::Response& response) {
-      response.status = 200;
-    });
-    return server;
-  }
-
-  void LogIn() { FSessions.insert(FClientMessage.ClientID()); }
-
-  std::string Echo(TROTransportChannel& channel, const std::string& text) {
-    Json params = Json::object();
-    WriteParam(params, "Text", text, FClientMessage.Options());
-    const Json answer = channel.Dispatch(FClientMessage, "TestService", "Echo", params);
-    std::string result;
-    ReadParam(answer, "Result", result, FClientMessage.Options());
-    return result;
-  }
-
-  std::vector<std::string> Calls() {
-    std::lock_guard lock(FMutex);
-    return FCalls;
-  }
-
-  std::shared_ptr<const TROAESEncryptionEnvelope> FEnvelope;
-  TROJSONMessage FServerMessage;
-  TRODispatcher FDispatcher;
-  TROJSONMessage FClientMessage;
-  std::mutex FMutex;
-  std::set<std::string> FSessions;
-  std::vector<std::string> FCalls;
-  std::vector<std::string> FContentTypes;
-  std::vector<int> FRemotePorts;
-  std::vector<std::string> FEvents;
-};
+using remoting_test::TestHttpServer;
+using remoting_test::TTestRequest;
+using remoting_test::TTestResponse;
 
 TEST_F(HttpChannelTest, PostsEnvelopedCallsOnOneReusedConnection) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::Server>()));
+  TestHttpServer server;
+  AddRoutes(server);
   TROHTTPChannel channel(server.BaseURL() + "/V7JSON");
   LogIn();
   EXPECT_EQ(Echo(channel, "one"), "echo: one");
@@ -131,7 +43,8 @@ TEST_F(HttpChannelTest, PostsEnvelopedCallsOnOneReusedConnection) {
 }
 
 TEST_F(HttpChannelTest, AServerExceptionIsReadWhateverTheStatusAndRaisedAfterTheEvent) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::Server>()));
+  TestHttpServer server;
+  AddRoutes(server);
   TROHTTPChannel channel(server.BaseURL() + "/V7JSON");
   LogIn();
   try {
@@ -145,7 +58,8 @@ TEST_F(HttpChannelTest, AServerExceptionIsReadWhateverTheStatusAndRaisedAfterThe
 }
 
 TEST_F(HttpChannelTest, AnAnswerThatIsNoMessageIsATransportErrorWithItsStatus) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::Server>()));
+  TestHttpServer server;
+  AddRoutes(server);
   struct Case {
     const char* path;
     int status;
@@ -165,7 +79,7 @@ TEST_F(HttpChannelTest, AnAnswerThatIsNoMessageIsATransportErrorWithItsStatus) {
 TEST_F(HttpChannelTest, NoServerIsATransportErrorWithoutStatus) {
   std::string url;
   {
-    LoopbackServer gone(WithRoutes(std::make_unique<httplib::Server>()));
+    TestHttpServer gone;
     url = gone.BaseURL() + "/V7JSON";
   }
   TROHTTPChannel channel(url);
@@ -179,13 +93,16 @@ TEST_F(HttpChannelTest, NoServerIsATransportErrorWithoutStatus) {
 
 // The server read the call and closed the kept-alive connection without an answer (it may have
 // stored a record and died). A call that stores is never sent again by the transport; a reading
-// call may be, which shows the fixture reaches libcurl's silent resend.
+// call may be where the library resends by itself (HttpLibrary.h), which shows the fixture
+// reaches that resend.
 TEST_F(HttpChannelTest, AStoringCallWhoseConnectionDiesUnansweredReachesTheServerOnce) {
   struct TCase {
     TROCallRepeat Repeat;
     int Requests;  // what reached the server, the first (answered) call included
   };
-  for (const TCase& row : {TCase{TROCallRepeat::Never, 2}, TCase{TROCallRepeat::Allowed, 3}}) {
+  const int allowed = 1 + remoting_test::kSendsOfARepeatableCallOnADroppedConnection;
+  for (const TCase& row :
+       {TCase{TROCallRepeat::Never, 2}, TCase{TROCallRepeat::Allowed, allowed}}) {
     LogIn();
     remoting_test::DroppingServer server(
         [this](const std::string& body) { return FDispatcher.Dispatch(body).Body; });
@@ -202,7 +119,8 @@ TEST_F(HttpChannelTest, AStoringCallWhoseConnectionDiesUnansweredReachesTheServe
 }
 
 TEST_F(HttpChannelTest, LoginNeededLogsInAndRetriesOnceWithTheSameClientId) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::Server>()));
+  TestHttpServer server;
+  AddRoutes(server);
   TROHTTPChannel channel(server.BaseURL() + "/V7JSON");
   int handlerRuns = 0;
   channel.OnLoginNeeded = [&](TROTransportChannel& sender, const EROServerException& e,
@@ -221,7 +139,8 @@ TEST_F(HttpChannelTest, LoginNeededLogsInAndRetriesOnceWithTheSameClientId) {
 }
 
 TEST_F(HttpChannelTest, LoginNeededIsRaisedWithoutRetryAndAfterTheOneRetry) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::Server>()));
+  TestHttpServer server;
+  AddRoutes(server);
   TROHTTPChannel channel(server.BaseURL() + "/V7JSON");
   for (const bool retry : {false, true}) {
     SCOPED_TRACE(retry);
@@ -237,47 +156,11 @@ TEST_F(HttpChannelTest, LoginNeededIsRaisedWithoutRetryAndAfterTheOneRetry) {
   }
 }
 
-class HttpsChannelTest : public HttpChannelTest {
- protected:
-  HttpsChannelTest()
-      : FCertificate(remoting_test::MakeSelfSignedCertificate(
-            std::filesystem::temp_directory_path() / "kavex-remoting-tls")) {}
-  remoting_test::TestCertificate FCertificate;
-};
-
-TEST_F(HttpsChannelTest, ACertificateTrustedThroughTheCaFileWorksAndAnUntrustedOneFails) {
-  LoopbackServer server(WithRoutes(std::make_unique<httplib::SSLServer>(
-      FCertificate.CertFile.c_str(), FCertificate.KeyFile.c_str())));
-  LogIn();
-
-  TROHTTPChannel trusted(server.BaseURL(true) + "/V7JSON");
-  trusted.SetCAFile(FCertificate.CertFile.string());
-  EXPECT_EQ(Echo(trusted, "secure"), "echo: secure");
-
-  TROHTTPChannel untrusted(server.BaseURL(true) + "/V7JSON");
-  try {
-    Echo(untrusted, "secure");
-    ADD_FAILURE() << "an untrusted certificate was accepted";
-  } catch (const EROTransportError& e) {
-    EXPECT_EQ(e.HTTPStatus(), 0);
-    EXPECT_NE(std::string(e.what()).find("certificate"), std::string::npos) << e.what();
-  }
-}
-
-// An answer that goes on forever, one byte at a time: never stalled, never finished.
-bool TrickleByte(httplib::DataSink& sink) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the server's pace
-  return sink.write("x", 1);
-}
-
 TEST_F(HttpChannelTest, AnAnswerThatNeverEndsEndsInATimeOutError) {
-  auto routes = std::make_unique<httplib::Server>();
-  routes->Post("/trickle", [](const httplib::Request&, httplib::Response& response) {
-    response.set_chunked_content_provider(
-        "application/octet-stream",
-        [](std::size_t, httplib::DataSink& sink) { return TrickleByte(sink); });
+  TestHttpServer server;
+  server.Route("POST", "/trickle", [](const TTestRequest&, TTestResponse& response) {
+    response.Trickle = TTestResponse::TTrickle::Endless;
   });
-  LoopbackServer server(std::move(routes));
   TROHTTPChannel channel(server.BaseURL() + "/trickle");
   channel.SetTimeoutMs(300);
   try {
@@ -289,13 +172,11 @@ TEST_F(HttpChannelTest, AnAnswerThatNeverEndsEndsInATimeOutError) {
 }
 
 TEST_F(HttpChannelTest, AnAnswerAnnouncedLargerThanTheCapIsRefused) {
-  auto routes = std::make_unique<httplib::Server>();
-  routes->Post("/huge", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content_provider(
-        std::size_t{300} << 20, "application/octet-stream",
-        [](std::size_t, std::size_t, httplib::DataSink& sink) { return TrickleByte(sink); });
+  TestHttpServer server;
+  server.Route("POST", "/huge", [](const TTestRequest&, TTestResponse& response) {
+    response.Trickle = TTestResponse::TTrickle::Announced;
+    response.AnnouncedBytes = std::size_t{300} << 20;
   });
-  LoopbackServer server(std::move(routes));
   TROHTTPChannel channel(server.BaseURL() + "/huge");
   channel.SetTimeoutMs(10'000);  // bounds the test should the size go unchecked
   try {
@@ -328,107 +209,31 @@ TEST(HttpChannelTimeoutTest, EveryCallHasAnOverallTimeOutThatGrowsWithTheRequest
   EXPECT_LT(TROHTTPChannel::kMaxAnswerBytes, std::size_t{512} << 20);
 }
 
-// Sets environment variables (nullopt: removes them) and puts back what was there.
-class ScopedEnvironment {
- public:
-  explicit ScopedEnvironment(
-      std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
-    for (const auto& [name, value] : values) {
-      const char* old = std::getenv(name);
-      FKept.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      Set(name, value);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : FKept) Set(name.c_str(), value);
-  }
-
- private:
-  static void Set(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> FKept;
-};
-
-std::string DeadURL() {
-  int port = 0;
-  {
-    LoopbackServer gone(std::make_unique<httplib::Server>());
-    port = gone.Port();
-  }
-  return "http://127.0.0.1:" + std::to_string(port);
-}
-
-TEST_F(HttpChannelTest, LoopbackIsReachedWithoutTheProxyByTheProbeAndTheChannel) {
-  const std::string dead = DeadURL();
-  const ScopedEnvironment environment({{"http_proxy", dead},
-                                       {"https_proxy", dead},
-                                       {"HTTPS_PROXY", dead},
-                                       {"ALL_PROXY", dead},
-                                       {"no_proxy", std::nullopt},
-                                       {"NO_PROXY", std::nullopt}});
-  auto routes = WithRoutes(std::make_unique<httplib::Server>());
-  routes->Get("/", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("here", "text/plain");
-  });
-  LoopbackServer server(std::move(routes));
-  LogIn();
-  EXPECT_EQ(ProbeHttpStatus(server.BaseURL(), {}), 200);
-  TROHTTPChannel channel(server.BaseURL() + "/V7JSON");
-  EXPECT_EQ(Echo(channel, "direct"), "echo: direct");
-}
-
-TEST_F(HttpChannelTest, OtherHostsGoThroughTheProxyForTheProbeAndTheChannelAlike) {
-  std::mutex mutex;
-  std::vector<std::string> proxied;
-  auto proxy = std::make_unique<httplib::Server>();
-  const auto record = [&](const httplib::Request& request, httplib::Response& response) {
-    std::lock_guard lock(mutex);
-    proxied.push_back(request.method + " " + request.path);
-    response.set_content("proxied", "text/plain");
+TEST_F(HttpChannelTest, TheProbeFollowsRedirectsOnlyWithinItsOwnOrigin) {
+  TestHttpServer elsewhere;
+  TestHttpServer server;
+  const auto answer = [](int status) {
+    return [status](const TTestRequest&, TTestResponse& response) { response.Status = status; };
   };
-  proxy->Get(".*", record);
-  proxy->Post(".*", record);
-  LoopbackServer proxyServer(std::move(proxy));
-  const std::string host = "kavex-proxy-test.invalid";
-  struct Row {
-    const char* Name;
-    std::optional<std::string> NoProxy;
-    bool ViaProxy;
-  } rows[] = {
-      {"no exceptions", std::nullopt, true},
-      {"another host excepted", "other.invalid", true},
-      {"this host excepted", host, false},
-      {"every host excepted", "*", false},
+  const auto redirect = [](std::string to) {
+    return [to](const TTestRequest&, TTestResponse& response) {
+      response.Status = 302;
+      response.Location = to;
+    };
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.Name);
-    const ScopedEnvironment environment({{"http_proxy", proxyServer.BaseURL()},
-                                         {"no_proxy", row.NoProxy},
-                                         {"NO_PROXY", std::nullopt}});
-    {
-      std::lock_guard lock(mutex);
-      proxied.clear();
-    }
-    EXPECT_EQ(ProbeHttpStatus("http://" + host, {}), row.ViaProxy ? 200 : 0);
-    TROHTTPChannel channel("http://" + host + "/V7JSON");
-    try {
-      Echo(channel, "x");
-      ADD_FAILURE() << "the proxy's text was taken as a message";
-    } catch (const EROTransportError& e) {
-      EXPECT_EQ(e.HTTPStatus(), row.ViaProxy ? 200 : 0) << e.what();
-    }
-    const std::vector<std::string> expected =
-        row.ViaProxy ? std::vector<std::string>{"GET http://" + host + "/",
-                                                "POST http://" + host + "/V7JSON"}
-                     : std::vector<std::string>{};
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(proxied, expected);
+  server.Route("GET", "/", answer(200));
+  server.Route("GET", "/moved", redirect("/"));
+  server.Route("GET", "/folder/old", redirect("new"));
+  server.Route("GET", "/folder/new", answer(204));
+  server.Route("GET", "/away", redirect(elsewhere.BaseURL() + "/"));
+  elsewhere.Route("GET", "/", answer(200));
+  const std::pair<std::string, long> rows[] = {
+      {"/", 200}, {"/moved", 200}, {"/folder/old", 204}, {"/away", 0}, {"/missing", 404}};
+  for (const auto& [path, status] : rows) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(ProbeHttpStatus(server.BaseURL() + path, {}), status);
   }
+  EXPECT_EQ(ProbeHttpStatus("ftp://127.0.0.1/", {}), 0);
 }
 
 TEST(HttpChannelUrlTest, TheTargetMustBeAnHttpOrHttpsUrlOfAHostWithoutCredentials) {

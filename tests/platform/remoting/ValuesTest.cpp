@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "SampleRecord.h"
 #include "platform/remoting/Values.h"
 #include "runtime/DateTime.h"
+#include "runtime/TimeZoneVariable.h"
 
 namespace kavex::platform::remoting {
 namespace {
@@ -142,19 +143,14 @@ TEST(ValuesTest, DateTimeIsIsoLocalTimeAndZonedTimesBecomeLocal) {
             EncodeDateTime(2024, 2, 29, 13, 45, 7, 0));
 
   const char* oldZone = std::getenv("TZ");
-  const std::string saved = oldZone != nullptr ? oldZone : "";
-  setenv("TZ", "EST5", 1);  // five hours west of UTC, no daylight saving
-  tzset();
+  const std::optional<std::string> saved =
+      oldZone != nullptr ? std::optional<std::string>(oldZone) : std::nullopt;
+  SetTimeZoneVariable("EST5");  // five hours west of UTC, no daylight saving
   EXPECT_EQ(ReadAs<DateTimeCodec>(Json("2024-02-29T13:45:07.089Z")),
             EncodeDateTime(2024, 2, 29, 8, 45, 7, 89));
   EXPECT_EQ(ReadAs<DateTimeCodec>(Json("2024-03-01T01:00:00.000+02:00")),
             EncodeDateTime(2024, 2, 29, 18, 0, 0, 0));
-  if (oldZone != nullptr) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
+  SetTimeZoneVariable(saved ? saved->c_str() : nullptr);
 
   for (const char* bad : {"2024-02-30T00:00:00", "yesterday", "2024-02-29 13:45:07"}) {
     EXPECT_THROW(ReadAs<DateTimeCodec>(Json(bad)), EROInvalidMessage) << bad;
