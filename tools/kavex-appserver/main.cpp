@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <thread>
@@ -31,12 +33,19 @@ int Serve(const TServeOptions& options) {
 
   TAppHttpServer server(options, ReadSecrets());
   std::cout << "listening on " << server.BaseURL() << std::endl;
+  std::atomic<bool> listening{true};
   std::thread watcher([&] {
     int signal = 0;
     sigwait(&signals, &signal);
-    server.Stop();
+    // A stop that comes before the server has begun to accept is lost (a signal right after the
+    // "listening on" line): ask again until Listen has returned.
+    while (listening) {
+      server.Stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   });
   server.Listen();
+  listening = false;
   // Listen may end without a signal (stop from elsewhere); wake the watcher then.
   pthread_kill(watcher.native_handle(), SIGTERM);
   watcher.join();
