@@ -15,6 +15,25 @@ set(KAVEX_WINE_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
 set(KAVEX_WINE_ENV WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 
+# nlohmann-json, spdlog and fmt header-only from Debian's own headers (Debian's spdlog is made for
+# an external fmt, so fmt comes header-only too). Their folders are linked into a folder of the
+# build's, so no other Linux header reaches the Windows build. spdlog takes wide file names, so a
+# log file's path reaches CreateFileW as it is.
+set(KAVEX_HEADER_ONLY_INCLUDE ${CMAKE_BINARY_DIR}/header-only)
+file(MAKE_DIRECTORY ${KAVEX_HEADER_ONLY_INCLUDE})
+foreach(folder nlohmann spdlog fmt)
+  if(NOT EXISTS ${KAVEX_HEADER_ONLY_INCLUDE}/${folder})
+    file(CREATE_LINK /usr/include/${folder} ${KAVEX_HEADER_ONLY_INCLUDE}/${folder} SYMBOLIC)
+  endif()
+endforeach()
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${KAVEX_HEADER_ONLY_INCLUDE})
+add_library(spdlog::spdlog INTERFACE IMPORTED)
+set_target_properties(spdlog::spdlog PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${KAVEX_HEADER_ONLY_INCLUDE}
+  INTERFACE_COMPILE_DEFINITIONS "FMT_HEADER_ONLY;SPDLOG_WCHAR_FILENAMES")
+
 # Left out for now: Debian has no mingw build of OpenSSL, libcurl, libgsf, libuuid or SQLite.
 # A source listed here (from the top folder) is dropped from its target; a dependency listed here
 # is dropped from every target's list. Each goes when its Win32 implementation comes.
@@ -23,9 +42,8 @@ set(KAVEX_LEFT_OUT_DEPS)
 
 # The folders of the Windows build, in layer order: the runtime library, the platform facilities
 # that have a Win32 implementation, the add-in's libraries that need nothing more, and their tests.
-# Not yet: src/itemdata (it needs the Outlook stand-in with its .msg writer on libgsf, the logging
-# kit on spdlog, and src/diagnostics with the desktop facility), the other facilities, src/ beyond
-# shared, tools/.
+# Not yet: src/itemdata (it needs src/diagnostics with the desktop facility), the other
+# facilities, src/ beyond shared, tools/.
 set(KAVEX_WINDOWS_FOLDERS
   runtime
   platform/windows/win32
@@ -34,13 +52,18 @@ set(KAVEX_WINDOWS_FOLDERS
   platform/windows/crypto
   platform/windows/files
   platform/windows/system
+  platform/outlook
+  platform/logkit
   src/shared
+  tests/support
   tests/runtime
   tests/shared
   tests/platform/windows/registry
   tests/platform/windows/ini
   tests/platform/windows/system
-  tests/platform/windows/crypto)
+  tests/platform/windows/crypto
+  tests/platform/outlook
+  tests/platform/logkit)
 
 macro(kavex_add_windows_folders)
   foreach(folder IN LISTS KAVEX_WINDOWS_FOLDERS)
