@@ -15,16 +15,24 @@ set(KAVEX_WINE_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
 set(KAVEX_WINE_ENV WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 
-# Header-only libraries from Debian's /usr/include, which the Windows build cannot take whole (its
-# C library headers are Linux's): a folder of links to just their headers.
+# nlohmann-json, spdlog, fmt and CLI11 header-only from Debian's own headers (Debian's spdlog is made
+# for an external fmt, so fmt comes header-only too). Their folders are linked into a folder of the
+# build's, so no other Linux header (its C library's are Linux's) reaches the Windows build. spdlog
+# takes wide file names, so a log file's path reaches CreateFileW as it is.
 set(KAVEX_HEADER_ONLY_DIR ${CMAKE_BINARY_DIR}/header-only)
 file(MAKE_DIRECTORY ${KAVEX_HEADER_ONLY_DIR})
-file(CREATE_LINK /usr/include/nlohmann ${KAVEX_HEADER_ONLY_DIR}/nlohmann SYMBOLIC)
+foreach(folder nlohmann spdlog fmt CLI)
+  if(NOT EXISTS ${KAVEX_HEADER_ONLY_DIR}/${folder})
+    file(CREATE_LINK /usr/include/${folder} ${KAVEX_HEADER_ONLY_DIR}/${folder} SYMBOLIC)
+  endif()
+endforeach()
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${KAVEX_HEADER_ONLY_DIR})
-file(CREATE_LINK /usr/include/CLI ${KAVEX_HEADER_ONLY_DIR}/CLI SYMBOLIC)
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${KAVEX_HEADER_ONLY_DIR})
+add_library(spdlog::spdlog INTERFACE IMPORTED)
+target_include_directories(spdlog::spdlog SYSTEM INTERFACE ${KAVEX_HEADER_ONLY_DIR})
+target_compile_definitions(spdlog::spdlog INTERFACE FMT_HEADER_ONLY SPDLOG_WCHAR_FILENAMES)
 
 # Left out for now: Debian has no mingw build of OpenSSL, libcurl, libgsf, libuuid or SQLite.
 # A source listed here (from the top folder) is dropped from its target; a dependency listed here
@@ -34,10 +42,8 @@ set(KAVEX_LEFT_OUT_DEPS)
 
 # The folders of the Windows build, in layer order: the runtime library, the platform facilities
 # that have a Win32 implementation, the add-in's libraries that need nothing more, and their tests.
-# Not yet: src/itemdata (it needs the Outlook stand-in with its .msg writer on libgsf, the logging
-# kit on spdlog, and src/diagnostics), the other facilities, src/ beyond shared, emailmanager and
-# the server's contract (src/server itself needs src/itemdata, src/diagnostics and the UI facility),
-# the other tools.
+# Not yet: src/itemdata and src/server (they need src/diagnostics), the other facilities, the rest
+# of src/, the other tools.
 set(KAVEX_WINDOWS_FOLDERS
   runtime
   platform/windows/win32
@@ -49,10 +55,13 @@ set(KAVEX_WINDOWS_FOLDERS
   platform/windows/desktop
   platform/ui
   platform/remoting
+  platform/outlook
+  platform/logkit
   src/shared
   src/server/contract
   src/emailmanager
   tools/kavex-email-manager
+  tests/support
   tests/runtime
   tests/shared
   tests/platform/windows/registry
@@ -61,6 +70,8 @@ set(KAVEX_WINDOWS_FOLDERS
   tests/platform/windows/crypto
   tests/platform/windows/desktop
   tests/platform/remoting
+  tests/platform/outlook
+  tests/platform/logkit
   tests/server/contract
   tests/emailmanager)
 

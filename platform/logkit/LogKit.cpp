@@ -5,70 +5,32 @@
 #include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/basic_file_sink.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/logkit/LogFileAccess.h"
 #include "platform/logkit/ViewerSink.h"
+#include "platform/windows/files/DataFolder.h"
+#include "runtime/Utf8Path.h"
 
 namespace kavex::platform::logkit {
 namespace {
 
-constexpr const char* kPattern = "%Y-%m-%d %H:%M:%S.%e\t%v";
-
-std::filesystem::path defaultLogFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::filesystem::path base;
-  if (data != nullptr && data[0] == '/') {
-    base = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home != nullptr && home[0] == '/' ? home : "/tmp") / ".local" /
-           "share";
-  }
-  return base / "kavex" / "logs";
-}
-
-// The trace holds subjects, names and server addresses: the file and a folder made for it are the
-// user's alone, and a link someone else put where the file goes is never followed.
-void PrepareLogFile(const std::filesystem::path& path) {
-  const std::filesystem::path folder = path.parent_path();
-  std::error_code error;
-  if (!folder.empty() && std::filesystem::create_directories(folder, error))
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, error);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0)
-    throw std::runtime_error("the log file " + path.string() +
-                             " cannot be opened: " + std::strerror(errno));
-  struct stat info {};
-  const bool own = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
-  // A file of an earlier run keeps its text but no longer its wider rights.
-  const bool tightened = own && ::fchmod(fd, 0600) == 0;
-  ::close(fd);
-  if (!tightened)
-    throw std::runtime_error("the log file " + path.string() + " is not the user's own file");
-}
-
 std::filesystem::path logFilePath(const LogFileOptions& options) {
   if (options.FileName.empty()) throw std::invalid_argument("the log file name is empty");
-  if (options.FileName.find_first_of(std::string("/\0", 2)) != std::string::npos ||
-      options.FileName == "." || options.FileName == "..") {
+  std::filesystem::path name = PathFromUtf8(options.FileName);
+  // The system's own separators and drive names count (a backslash and "C:" on Windows).
+  if (options.FileName.find('\0') != std::string::npos || name != name.filename() ||
+      name.has_root_path() || options.FileName == "." || options.FileName == "..") {
     throw std::invalid_argument("the log file name \"" + options.FileName +
                                 "\" is not a plain file name (its folder goes in FilePath)");
   }
-  std::filesystem::path name(options.FileName);
   if (!name.has_extension()) name += ".csl";
-  const std::filesystem::path folder =
-      options.FilePath.empty() ? defaultLogFolder() : std::filesystem::path(options.FilePath);
+  const std::filesystem::path folder = options.FilePath.empty()
+                                           ? windows::UserDataFolder() / "kavex" / "logs"
+                                           : PathFromUtf8(options.FilePath);
   return folder / name;
 }
 
@@ -95,7 +57,8 @@ class Destination::Impl {
       } catch (const std::exception& e) {
         // A full disk must not take the program down; say so once.
         if (!reportedWriteFailure) {
-          std::fprintf(stderr, "The log file %s cannot be written: %s\n", path.c_str(), e.what());
+          std::fprintf(stderr, "The log file %s cannot be written: %s\n",
+                       Utf8FromPath(path).c_str(), e.what());
           reportedWriteFailure = true;
         }
       }
@@ -143,11 +106,13 @@ void Destination::SetLogFile(const LogFileOptions& options) {
   PrepareLogFile(path);
   std::shared_ptr<spdlog::sinks::basic_file_sink_mt> file;
   try {
-    file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), !options.Append);
+    // The path's own form: spdlog takes wide file names in the Windows build.
+    file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.native(), !options.Append);
   } catch (const spdlog::spdlog_ex& e) {
-    throw std::runtime_error("the log file " + path.string() + " cannot be opened: " + e.what());
+    throw std::runtime_error("the log file " + Utf8FromPath(path) +
+                             " cannot be opened: " + e.what());
   }
-  file->set_pattern(kPattern);
+  file->set_formatter(ViewerSink::RecordLineFormatter());
   impl_->file = std::move(file);
   impl_->path = path;
   impl_->options = options;
@@ -283,7 +248,8 @@ void Manager::DisconnectViewer() { viewer_->disconnect(); }
 
 bool Manager::ViewerConnected() const { return viewer_->connected(); }
 
-void Manager::SetViewerOwnerLookup(std::function<std::optional<unsigned>(int socketFd)> lookup) {
+void Manager::SetViewerOwnerLookup(
+    std::function<std::optional<std::string>(std::intptr_t socket)> lookup) {
   viewer_->setPeerOwnerLookup(std::move(lookup));
 }
 

@@ -129,9 +129,11 @@ class Manager {
   bool ViewerConnected() const;
   // The least time between two connection attempts made for arriving lines (2 seconds by default).
   void SetViewerRetryInterval(std::chrono::milliseconds interval);
-  // Who owns the listening end of a viewer connection (by default the kernel's TCP tables). Only a
-  // viewer of this user gets lines; the log file says once when another was refused.
-  void SetViewerOwnerLookup(std::function<std::optional<unsigned>(int socketFd)> lookup);
+  // Who owns the listening end of a viewer connection, given the connected socket (a file
+  // descriptor on Linux, a SOCKET on Windows): by default the system's TCP tables, answering the
+  // user id on Linux and the user's SID on Windows. Only a viewer of this user gets lines; the log
+  // file says once when another was refused.
+  void SetViewerOwnerLookup(std::function<std::optional<std::string>(std::intptr_t socket)> lookup);
 
  private:
   friend class Logger;

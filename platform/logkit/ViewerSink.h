@@ -2,15 +2,19 @@
 #pragma once
 
 #include <spdlog/details/log_msg.h>
+#include <spdlog/formatter.h>
 #include <spdlog/sinks/base_sink.h>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/logkit/ViewerSocket.h"
 
 namespace kavex::platform::logkit {
 
@@ -21,14 +25,17 @@ namespace kavex::platform::logkit {
 // up, and a listener of another user (or of no known user) is dropped at once.
 class ViewerSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  // The user id owning the other end of a connected loopback TCP socket, or nothing when unknown.
-  using PeerOwnerLookup = std::function<std::optional<unsigned>(int socketFd)>;
-  // From the kernel's TCP tables (/proc/net/tcp and tcp6): the entry of the listener's end.
-  static std::optional<unsigned> LoopbackPeerOwner(int socketFd);
+  // The user owning the other end of a connected loopback TCP socket, or nothing when unknown
+  // (viewer_socket::LoopbackPeerOwner by default).
+  using PeerOwnerLookup = std::function<std::optional<std::string>(viewer_socket::Handle socket)>;
 
   static constexpr std::size_t kMaxPendingBytes = 1 << 20;
 
   ViewerSink();
+
+  // The record line's layout: time, a tab, the record; every line ends in LF on every system (so a
+  // trace reads the same from either build).
+  static std::unique_ptr<spdlog::formatter> RecordLineFormatter();
   ~ViewerSink() override;
 
   // Throws std::invalid_argument for an address that is not loopback or port 0.
@@ -51,11 +58,11 @@ class ViewerSink final : public spdlog::sinks::base_sink<std::mutex> {
 
   std::string host_;
   std::uint16_t port_ = 0;
-  int fd_ = -1;
+  viewer_socket::Handle socket_ = viewer_socket::kNoSocket;
   std::string pending_;
   std::chrono::milliseconds retryInterval_{2000};
   std::chrono::steady_clock::time_point lastAttempt_{};
-  PeerOwnerLookup peerOwner_ = &ViewerSink::LoopbackPeerOwner;
+  PeerOwnerLookup peerOwner_ = &viewer_socket::LoopbackPeerOwner;
   std::optional<std::string> notice_;
   bool refusalNoticed_ = false;
 };

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/outlook/OutlookEnums.h"
+#include "runtime/CalendarTime.h"
 
 namespace kavex::platform::outlook {
 
@@ -30,8 +31,7 @@ TDateTime FileTimeToLocalDateTime(std::uint64_t fileTime) {
   const std::time_t seconds =
       static_cast<std::time_t>(ticks / kTicksPerSecond - kFileTimeUnixSeconds);
   const int milliSeconds = static_cast<int>((ticks % kTicksPerSecond) / 10'000);
-  std::tm tm{};
-  localtime_r(&seconds, &tm);
+  const std::tm tm = LocalCalendarTime(seconds);
   return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
                         tm.tm_sec, milliSeconds);
 }

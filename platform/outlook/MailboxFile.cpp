@@ -1,25 +1,23 @@
 // Reading, setting aside and atomically replacing the mailbox store.
 #include "platform/outlook/MailboxFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
+#include <system_error>
 
 #include "platform/outlook/MailboxDocument.h"
 #include "platform/outlook/MemoryApplication.h"
 #include "platform/windows/files/DataFolder.h"
 #include "platform/windows/files/FileText.h"
 #include "platform/windows/files/PrivateFile.h"
+#include "runtime/CalendarTime.h"
+#include "runtime/Utf8Path.h"
 
 namespace kavex::platform::outlook {
 
 namespace {
 
 std::string utcStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  ::gmtime_r(&now, &parts);
+  const std::tm parts = UtcCalendarTime(std::time(nullptr));
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
   return text;
@@ -27,13 +25,15 @@ std::string utcStamp() {
 
 // A name beside the store that is not taken yet.
 std::filesystem::path setAsideName(const std::filesystem::path& path) {
-  const std::string base = path.string() + ".damaged-" + utcStamp();
+  std::filesystem::path base = path;
+  base += ".damaged-" + utcStamp();
   std::filesystem::path candidate = base;
   std::error_code error;
   for (int n = 2; std::filesystem::symlink_status(candidate, error).type() !=
                   std::filesystem::file_type::not_found;
        ++n) {
-    candidate = base + "-" + std::to_string(n);
+    candidate = base;
+    candidate += "-" + std::to_string(n);
   }
   return candidate;
 }
@@ -57,9 +57,11 @@ MailboxOpened MailboxFile::Open(MailboxOptions options) const {
     opened.Problem = error.what();
   }
   opened.SetAside = setAsideName(path_);
-  if (std::rename(path_.c_str(), opened.SetAside.c_str()) != 0) {
-    throw windows::EFileTextError("cannot set aside " + path_.string() + ": " +
-                                  std::strerror(errno));
+  std::error_code error;
+  std::filesystem::rename(path_, opened.SetAside, error);
+  if (error) {
+    throw windows::EFileTextError("cannot set aside " + Utf8FromPath(path_) + ": " +
+                                  error.message());
   }
   return opened;
 }

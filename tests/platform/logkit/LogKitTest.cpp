@@ -1,13 +1,8 @@
 // The logging kit: the enable flag, the log file destination, the record lines, the live viewer.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "ViewerListener.h"
 #include "platform/logkit/LogKit.h"
+#include "platform/logkit/ViewerSocket.h"
+#include "tests/support/PrivateEntry.h"
 
 namespace kavex::platform::logkit {
 namespace {
@@ -62,8 +60,7 @@ std::vector<Record> readRecords(const std::filesystem::path& file) {
 class LogKitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    folder_ = std::filesystem::path(tmp != nullptr ? tmp : "/tmp") /
+    folder_ = std::filesystem::temp_directory_path() /
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
@@ -74,6 +71,13 @@ class LogKitTest : public ::testing::Test {
     manager_.DefaultDestination().SetLogFile({true, folder_.string(), name, append});
     manager_.DefaultDestination().SetViewerActive(false);
     return manager_.DefaultDestination().LogFileFullPath();
+  }
+
+  // Takes every listener for this user's own. The system's lookup has tests of its own in each
+  // build (Wine cannot tell a listener's owner).
+  void trustEveryViewer() {
+    manager_.SetViewerOwnerLookup(
+        [](std::intptr_t) -> std::optional<std::string> { return viewer_socket::CurrentUser(); });
   }
 
   std::filesystem::path folder_;
@@ -138,28 +142,17 @@ TEST_F(LogKitTest, aBadLogFileNameIsRefusedAndTheCurrentFileKept) {
   ASSERT_EQ(readLines(file).size(), 1u);
 }
 
-TEST_F(LogKitTest, theLogFileIsTheUsersAloneAndNoLinkIsFollowed) {
+TEST_F(LogKitTest, theLogFileAndAFolderMadeForItAreTheUsersAlone) {
   namespace fs = std::filesystem;
+  using test_support::WhyNotPrivate;
   manager_.SetEnabled(true);
-  const auto others = fs::perms::group_all | fs::perms::others_all;
-  // A new folder and file, and a file of an earlier run with wider rights.
+  // A new folder and file (an earlier run's file: LogKitPosixTest, as Wine keeps no list set on a
+  // file).
   const fs::path nested = folder_ / "new" / "logs";
   manager_.DefaultDestination().SetLogFile({true, nested.string(), "trace", true});
   manager_.CodeSite().Send("one");
-  EXPECT_EQ(fs::status(nested).permissions() & others, fs::perms::none);
-  EXPECT_EQ(fs::status(nested / "trace.csl").permissions() & others, fs::perms::none);
-  std::ofstream(folder_ / "old.csl") << "earlier line\n";
-  fs::permissions(folder_ / "old.csl", fs::perms::others_read, fs::perm_options::add);
-  useLogFile("old");
-  EXPECT_EQ(fs::status(folder_ / "old.csl").permissions() & others, fs::perms::none);
-
-  // A link where the file goes is refused; what it points to is untouched.
-  std::ofstream(folder_ / "elsewhere") << "not a trace\n";
-  fs::create_symlink(folder_ / "elsewhere", folder_ / "linked.csl");
-  EXPECT_THROW(manager_.DefaultDestination().SetLogFile({true, folder_.string(), "linked", true}),
-               std::runtime_error);
-  manager_.CodeSite().Send("two");
-  EXPECT_EQ(readLines(folder_ / "elsewhere"), std::vector<std::string>{"not a trace"});
+  EXPECT_EQ(WhyNotPrivate(nested), "");
+  EXPECT_EQ(WhyNotPrivate(nested / "trace.csl"), "");
 }
 
 TEST_F(LogKitTest, activatingTheLogFileAppendsOrTruncates) {
@@ -263,72 +256,13 @@ TEST_F(LogKitTest, sendsFromManyThreadsEachBecomeOneWholeLine) {
   }
 }
 
-// A loopback listener standing in for the live viewer.
-class ViewerListener {
- public:
-  ViewerListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      throw std::runtime_error("cannot bind a loopback port");
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~ViewerListener() {
-    if (peer_ >= 0) ::close(peer_);
-    ::close(fd_);
-  }
-  std::uint16_t port() const { return port_; }
-  // Until listen, the port is bound but refuses connections: a viewer that is not running.
-  void listen() { ::listen(fd_, 4); }
-  void closePeer() {
-    ::close(peer_);
-    peer_ = -1;
-  }
-
-  // The next `count` lines, waiting for them up to a deadline.
-  std::vector<std::string> readLines(std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::vector<std::string> lines;
-    while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
-      const auto newline = buffer_.find('\n');
-      if (newline != std::string::npos) {
-        lines.push_back(buffer_.substr(0, newline));
-        buffer_.erase(0, newline + 1);
-        continue;
-      }
-      pollfd p{peer_ >= 0 ? peer_ : fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      if (peer_ < 0) {
-        peer_ = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        continue;
-      }
-      char chunk[4096];
-      const ssize_t n = ::read(peer_, chunk, sizeof chunk);
-      if (n <= 0) break;
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-    return lines;
-  }
-
- private:
-  int fd_ = -1;
-  int peer_ = -1;
-  std::uint16_t port_ = 0;
-  std::string buffer_;
-};
-
 TEST_F(LogKitTest, theLiveViewerReceivesTheSameLinesAsTheLogFile) {
   ViewerListener viewer;
   viewer.listen();
   manager_.SetEnabled(true);
   const auto file = useLogFile("viewer");
   manager_.DefaultDestination().SetViewerActive(true);
-  // Connects only when the kernel's tables name this user as the listener's owner.
+  trustEveryViewer();
   ASSERT_TRUE(manager_.ConnectUsingTcp("127.0.0.1", viewer.port()));
 
   manager_.CodeSite().EnterMethod("TAppServer.Connect");
@@ -347,6 +281,7 @@ TEST_F(LogKitTest, withoutAViewerLinesAreDroppedUntilOneListens) {
   manager_.SetEnabled(true);
   const auto file = useLogFile("noviewer");
   manager_.DefaultDestination().SetViewerActive(true);
+  trustEveryViewer();
   EXPECT_FALSE(manager_.ConnectUsingTcp("localhost", viewer.port()));
   manager_.CodeSite().Send("nobody listens");
   EXPECT_FALSE(manager_.ViewerConnected());
@@ -366,10 +301,10 @@ TEST_F(LogKitTest, aViewerOfAnotherUserGetsNothingAndTheLogSaysSoOnce) {
   manager_.SetEnabled(true);
   const auto file = useLogFile("otheruser");
   manager_.DefaultDestination().SetViewerActive(true);
-  const unsigned stranger = ::geteuid() + 1;
-  std::vector<int> asked;
-  manager_.SetViewerOwnerLookup([&](int socketFd) -> std::optional<unsigned> {
-    asked.push_back(socketFd);
+  const std::string stranger = "another user";
+  std::vector<std::intptr_t> asked;
+  manager_.SetViewerOwnerLookup([&](std::intptr_t socket) -> std::optional<std::string> {
+    asked.push_back(socket);
     return stranger;
   });
   manager_.SetViewerRetryInterval(std::chrono::milliseconds(0));
@@ -383,7 +318,7 @@ TEST_F(LogKitTest, aViewerOfAnotherUserGetsNothingAndTheLogSaysSoOnce) {
   std::vector<std::string> texts;
   for (const auto& record : readRecords(file)) texts.push_back(record.text);
   const std::string notice = "The live viewer at 127.0.0.1:" + std::to_string(viewer.port()) +
-                             " belongs to user " + std::to_string(stranger) +
+                             " belongs to user " + stranger +
                              ", not to this user: nothing is sent to it.";
   EXPECT_EQ(texts, (std::vector<std::string>{"subject of a client", notice, "subject of a client",
                                              "subject of a client"}));

@@ -2,7 +2,6 @@
 // unchanged and never reused, the change signal before the folder's event, damaged stores set
 // aside.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "OutlookTestSupport.h"
 #include "platform/outlook/MailboxDocument.h"
 #include "platform/outlook/MailboxFile.h"
+#include "tests/support/PrivateEntry.h"
 
 namespace kavex::platform::outlook::testing {
 namespace {
@@ -260,11 +260,8 @@ class MailboxFileTest : public MailboxStoreTest {
 TEST_F(MailboxFileTest, SavedPrivatelyAndOpenedAgain) {
   EXPECT_EQ(file_.Open().Application, nullptr);  // nothing kept yet
   file_.Save(*app_);
-  struct stat info {};
-  ASSERT_EQ(::stat(file_.Path().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat(file_.Path().parent_path().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(test_support::WhyNotPrivate(file_.Path()), "");
+  EXPECT_EQ(test_support::WhyNotPrivate(file_.Path().parent_path()), "");
 
   const MailboxOpened opened = file_.Open();
   ASSERT_NE(opened.Application, nullptr);

@@ -1,15 +1,11 @@
-// Reading Outlook message files with libgsf for the tests.
+// Reading Outlook message files for the tests, from the tree of the build's compound-file reader.
 #include "MsgFileReader.h"
-
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-utils.h>
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
+
+#include "CompoundFileReader.h"
 
 #include "platform/outlook/MsgNameId.h"
 #include "platform/outlook/SchemaName.h"
@@ -19,12 +15,6 @@
 namespace kavex::platform::outlook::testing {
 
 namespace {
-
-struct Unref {
-  void operator()(void* object) const { g_object_unref(object); }
-};
-using InfilePtr = std::unique_ptr<GsfInfile, Unref>;
-using InputPtr = std::unique_ptr<GsfInput, Unref>;
 
 std::uint32_t u32(const std::string& bytes, std::size_t at) {
   if (at + 4 > bytes.size()) throw std::runtime_error("truncated stream");
@@ -39,19 +29,14 @@ std::uint16_t u16(const std::string& bytes, std::size_t at) {
                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
 }
 
-std::string readStream(GsfInfile* storage, const std::string& name, bool required = true) {
-  InputPtr input(gsf_infile_child_by_name(storage, name.c_str()));
-  if (!input) {
+std::string readStream(const CompoundStorage& storage, const std::string& name,
+                       bool required = true) {
+  const auto found = storage.Streams.find(name);
+  if (found == storage.Streams.end()) {
     if (required) throw std::runtime_error("missing stream " + name);
     return {};
   }
-  const auto size = static_cast<std::size_t>(gsf_input_size(input.get()));
-  std::string bytes(size, '\0');
-  if (size != 0 &&
-      gsf_input_read(input.get(), size, reinterpret_cast<guint8*>(bytes.data())) == nullptr) {
-    throw std::runtime_error("cannot read stream " + name);
-  }
-  return bytes;
+  return found->second;
 }
 
 std::string substg(std::uint32_t tag) {
@@ -65,7 +50,7 @@ bool isVariable(std::uint16_t type) {
          (type & 0x1000) != 0;
 }
 
-MsgProperties readProperties(GsfInfile* storage, std::size_t headerSize,
+MsgProperties readProperties(const CompoundStorage& storage, std::size_t headerSize,
                              std::vector<std::string>& sizeErrors, std::string* header) {
   const std::string stream = readStream(storage, "__properties_version1.0");
   if (stream.size() < headerSize || (stream.size() - headerSize) % 16 != 0) {
@@ -152,38 +137,25 @@ const MsgNamedValue* MsgFileContents::FindNamed(const std::string& name) const {
 }
 
 MsgFileContents ReadMsgFile(const std::string& path) {
-  gsf_init();
-  GError* error = nullptr;
-  InputPtr source(gsf_input_stdio_new(path.c_str(), &error));
-  if (!source) {
-    const std::string reason = error != nullptr ? error->message : "cannot open";
-    if (error != nullptr) g_error_free(error);
-    throw std::runtime_error(path + ": " + reason);
-  }
-  InfilePtr root(gsf_infile_msole_new(source.get(), &error));
-  if (!root) {
-    const std::string reason = error != nullptr ? error->message : "not a compound file";
-    if (error != nullptr) g_error_free(error);
-    throw std::runtime_error(path + ": " + reason);
-  }
-
+  const CompoundStorage root = ReadCompoundFile(path);
   MsgFileContents file;
   std::string header;
-  file.Message = readProperties(root.get(), 32, file.SizeErrors, &header);
+  file.Message = readProperties(root, 32, file.SizeErrors, &header);
   file.HeaderRecipientCount = u32(header, 16);
   for (std::uint32_t row = 0;; ++row) {
     char name[40];
     std::snprintf(name, sizeof name, "__recip_version1.0_#%08X", static_cast<unsigned>(row));
-    InfilePtr recipient(GSF_INFILE(gsf_infile_child_by_name(root.get(), name)));
-    if (!recipient) break;
-    file.Recipients.push_back(readProperties(recipient.get(), 8, file.SizeErrors, nullptr));
+    const auto recipient = root.Storages.find(name);
+    if (recipient == root.Storages.end()) break;
+    file.Recipients.push_back(readProperties(recipient->second, 8, file.SizeErrors, nullptr));
   }
 
-  InfilePtr nameId(GSF_INFILE(gsf_infile_child_by_name(root.get(), "__nameid_version1.0")));
-  if (!nameId) throw std::runtime_error("missing __nameid_version1.0");
-  const std::string guids = readStream(nameId.get(), substg(0x00020102));
-  const std::string entries = readStream(nameId.get(), substg(0x00030102));
-  const std::string strings = readStream(nameId.get(), substg(0x00040102));
+  const auto nameIdFound = root.Storages.find("__nameid_version1.0");
+  if (nameIdFound == root.Storages.end()) throw std::runtime_error("missing __nameid_version1.0");
+  const CompoundStorage& nameId = nameIdFound->second;
+  const std::string guids = readStream(nameId, substg(0x00020102));
+  const std::string entries = readStream(nameId, substg(0x00030102));
+  const std::string strings = readStream(nameId, substg(0x00040102));
   for (std::size_t at = 0; at + 8 <= entries.size(); at += 8) {
     const std::uint32_t offset = u32(entries, at);
     const std::uint16_t guidAndKind = u16(entries, at + 4);
@@ -210,8 +182,7 @@ MsgFileContents ReadMsgFile(const std::string& path) {
     }
     const std::uint32_t crc = NameIdCrc(utf16);
     const std::string bucket = readStream(
-        nameId.get(), substg(((0x1000u + ((crc ^ guidAndKind) % 0x1F)) << 16) | PT_BINARY_TYPE),
-        false);
+        nameId, substg(((0x1000u + ((crc ^ guidAndKind) % 0x1F)) << 16) | PT_BINARY_TYPE), false);
     for (std::size_t b = 0; b + 8 <= bucket.size(); b += 8) {
       if (u32(bucket, b) == crc && u16(bucket, b + 4) == guidAndKind &&
           u16(bucket, b + 6) == index) {

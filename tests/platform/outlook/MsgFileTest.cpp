@@ -1,77 +1,25 @@
-// SaveAs writes an Outlook message file that msgconvert converts and whose named properties read
-// back through the name-id mapping.
+// SaveAs writes an Outlook message file whose properties and named properties read back through
+// the name-id mapping, with the same streams from the writer of either build.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include <unistd.h>
-
+#include "CompoundFileReader.h"
 #include "MsgFileReader.h"
+#include "MsgFileTestSupport.h"
 #include "OutlookTestSupport.h"
 #include "platform/outlook/FileTime.h"
 #include "platform/outlook/HtmlText.h"
 #include "platform/outlook/MsgMessage.h"
 #include "platform/outlook/MsgNameId.h"
+#include "platform/outlook/MsgWriter.h"
 #include "runtime/Utf16.h"
+#include "runtime/Utf8Path.h"
 
 namespace kavex::platform::outlook::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kOtherSet = "{1A2B3C4D-0000-1111-2222-333344445555}";
-
-class MsgFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("msg-" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  // A sent mail with recipients of each kind and user and hidden properties of each type.
-  std::shared_ptr<MailItem> sentMail() {
-    auto mail = NewMail(*app_);
-    mail->SetTo("Ann Lee <ann@example.com>");
-    mail->SetCC("Carl Diaz <carl@example.com>");
-    mail->SetSubject("Quarterly report");
-    mail->SetBody("First line\r\nSecond line");
-    auto props = mail->UserProperties();
-    props->Add("KAVEX", olText, false, 1)
-        ->SetValue(Variant("{11111111-2222-3333-4444-555555555555}"));
-    props->Add("KPClient", olNumber, false, 3)->SetValue(Variant(17.0));
-    props->Add("KavexEmailManager", olYesNo, false, 3)->SetValue(Variant(true));
-    props->Add("KavexSessionGUID", olText, false, 1);  // stays empty
-    mail->PropertyAccessor()->SetProperty(PublicStringsSchemaName("KAVEXCASEOID"), Variant("42"));
-    mail->PropertyAccessor()->SetProperty(std::string(kStringNamespace) + kOtherSet + "/Origin",
-                                          Variant("desktop"));
-    std::shared_ptr<MailItem> copy;
-    app_->GetNamespace("MAPI")
-        ->GetDefaultFolder(olFolderSentMail)
-        ->Items()
-        ->ItemAdd()
-        .Connect([&](std::shared_ptr<OutlookItem> item) {
-          copy = std::dynamic_pointer_cast<MailItem>(item);
-        });
-    mail->Send();
-    return copy;
-  }
-
-  TDateTime clock_ = EncodeDateTime(2024, 3, 5, 10, 30, 15, 0);
-  std::shared_ptr<MemoryApplication> app_ = MakeTestApplication(&clock_);
-  fs::path folder_;
-};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(MsgNameIdTest, HashesStringNamesAsTheMappingRequires) {
   EXPECT_EQ(NameIdCrc(Utf8ToUtf16LE("x-mailer")), 0xFF504E89u);
@@ -153,24 +101,40 @@ TEST_F(MsgFileTest, AnsiFileHoldsWindows1252Text) {
   EXPECT_EQ(file.Message.Long(0x0E07) & MSGFLAG_UNSENT_BIT, MSGFLAG_UNSENT_BIT);
 }
 
-TEST_F(MsgFileTest, MsgconvertReadsSubjectBodyAndRecipients) {
-  if (std::system("command -v msgconvert >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "msgconvert is not installed (Debian package libemail-outlook-message-perl)";
+// A message with properties of each kind and fixed times, as the fixtures hold it.
+MsgMessage fixedMessage() {
+  MsgMessage message;
+  message.MessageClass = "IPM.Note";
+  message.Subject = "Café report";
+  message.Body = "Line one\r\nLine two";
+  message.HTMLBody = "<p>Line one</p>";
+  message.SenderName = "Ada Owner";
+  message.SenderEmailAddress = "ada@kavex.test";
+  message.Recipients = {{"Ann Lee", "ann@example.com", 1}, {"Carl Diaz", "carl@example.com", 2}};
+  message.ClientSubmitTime = 133540000000000000u;
+  message.CreationTime = 133539999990000000u;
+  message.MessageFlags = MSGFLAG_READ_BIT;
+  message.NamedProperties = {{std::string(kPSPublicStrings), "KAVEX", Variant("{1-2}")},
+                             {std::string(kPSPublicStrings), "KPClient", Variant(17.5)},
+                             {kOtherSet, "Flag", Variant(true)},
+                             {kOtherSet, "Count", Variant(3)}};
+  return message;
+}
+
+// The fixtures were written from fixedMessage by the libgsf writer on Linux and by the ole32
+// writer under Wine: each build reads the other's file, and both hold the same streams.
+TEST_F(MsgFileTest, BothBuildsWriteTheSameStreamsAndReadEachOthersFiles) {
+  const std::string path = Utf8FromPath(folder_ / "fixed.msg");
+  WriteMsgFile(path, fixedMessage(), MsgStrings::Ansi);
+  WriteMsgFile(path, fixedMessage(), MsgStrings::Unicode);  // replaces the first file
+  const CompoundStorage written = ReadCompoundFile(path);
+  EXPECT_EQ(written.Storages.size(), 3u);  // two recipients and the name-id mapping
+  EXPECT_EQ(ReadMsgFile(path).Message.Text(0x0037), "Café report");
+  for (const char* fixture : {"fixed-libgsf.msg", "fixed-ole32.msg"}) {
+    SCOPED_TRACE(fixture);
+    EXPECT_EQ(ReadCompoundFile(std::string(KAVEX_MSG_FIXTURES "/") + fixture), written);
   }
-  auto mail = sentMail();
-  ASSERT_TRUE(mail);
-  const fs::path msg = folder_ / "sent.msg";
-  const fs::path eml = folder_ / "sent.eml";
-  mail->SaveAs(msg.string(), olMSGUnicode);
-  const std::string command =
-      "msgconvert --outfile '" + eml.string() + "' '" + msg.string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const std::string text = readFile(eml);
-  for (const char* expected :
-       {"Subject: Quarterly report", "First line", "Second line", "ann@example.com",
-        "carl@example.com", "ada@kavex.test", "To: ", "Cc: "}) {
-    EXPECT_NE(text.find(expected), std::string::npos) << expected << " missing in\n" << text;
-  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_F(MsgFileTest, FailedSaveRaisesAndLeavesNoFile) {
