@@ -12,6 +12,9 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # Wine runs the test programs in a prefix of the build's own, headless, without asking to install
 # Mono or Gecko.
 set(KAVEX_WINE_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
+# Wine shows the Linux file system as drive Z:. A build file a test hands on as a file name (a
+# library to load, a server to register) is written with it, as a Windows program needs a drive.
+set(KAVEX_BUILD_DRIVE "Z:")
 set(KAVEX_WINE_ENV WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
   "WINEDLLOVERRIDES=mscoree,mshtml=")
 
@@ -42,7 +45,7 @@ set(KAVEX_LEFT_OUT_DEPS)
 
 # The folders of the Windows build, in layer order: the runtime library, the platform facilities
 # that have a Win32 implementation, the add-in's libraries that need nothing more, and their tests.
-# Not yet: src/itemdata and src/server (they need src/diagnostics), the other facilities, the rest
+# Not yet: the tests of the server facade against kavex-appserver, the other facilities, the rest
 # of src/, the other tools.
 set(KAVEX_WINDOWS_FOLDERS
   runtime
@@ -57,23 +60,36 @@ set(KAVEX_WINDOWS_FOLDERS
   platform/remoting
   platform/outlook
   platform/logkit
+  platform/automation
   src/shared
-  src/server/contract
+  src/diagnostics
+  src/itemdata
+  src/server
   src/emailmanager
+  src/worldox
   tools/kavex-email-manager
+  tools/wdapi32
+  tools/worldox-com
+  tools/worldox-installer
+  tools/kavex-tracer
   tests/support
   tests/runtime
   tests/shared
+  tests/diagnostics
+  tests/itemdata
   tests/platform/windows/registry
   tests/platform/windows/ini
   tests/platform/windows/system
   tests/platform/windows/crypto
   tests/platform/windows/desktop
   tests/platform/remoting
+  tests/platform/automation
   tests/platform/outlook
   tests/platform/logkit
   tests/server/contract
-  tests/emailmanager)
+  tests/server/support
+  tests/emailmanager
+  tests/worldox)
 
 macro(kavex_add_windows_folders)
   foreach(folder IN LISTS KAVEX_WINDOWS_FOLDERS)

@@ -62,6 +62,12 @@ class TInspectorWindows {
     return window.get();
   }
   void Close(outlook::Inspector& inspector) { FWindows.erase(&inspector); }
+  // The pane of that class docked in the inspector's window, or nullptr.
+  template <typename TPane>
+  TPane* PaneOf(outlook::Inspector& inspector) const {
+    const auto window = FWindows.find(&inspector);
+    return window == FWindows.end() ? nullptr : window->second->findChild<TPane*>();
+  }
 
  private:
   std::map<outlook::Inspector*, std::unique_ptr<QWidget>> FWindows;
@@ -78,7 +84,7 @@ class TMailWorld {
     appserver_test::MakeFacade("localhost", FRelay.Port(), "jdoe", kPassword);
     Module = std::make_unique<TAddInModule>(FKit);
     Module->OnConnection(App, addinhost::ext_cm_Startup);
-    Module->FormsManager().SetInspectorContainer(
+    Module->FormsManager()->SetInspectorContainer(
         [this](outlook::Inspector& inspector) { return Windows.Open(inspector); });
     LoggedIn = Module->AppServer() != nullptr && Module->AppServer()->ShouldEmailTaskPaneShow();
   }
@@ -182,9 +188,7 @@ void BM_OpenComposeWindowCachedCase(benchmark::State& state) {
   const auto openAndClose = [&] {
     const auto inspector = mail->GetInspector();
     inspector->Display();
-    if (dynamic_cast<TUITaskPaneEmailNew*>(world.Module->FormsManager().FormOf(*inspector)) ==
-        nullptr)
-      return false;
+    if (world.Windows.PaneOf<TUITaskPaneEmailNew>(*inspector) == nullptr) return false;
     inspector->Close(outlook::olDiscard);
     world.Windows.Close(*inspector);
     return true;

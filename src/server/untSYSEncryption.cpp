@@ -51,14 +51,7 @@ std::optional<TStoredPasswordKey> FromBytes(const std::vector<std::uint8_t>& byt
   return key;
 }
 
-}  // namespace
-
-TStoredPasswordKey ReadStoredPasswordKey() {
-  return ReadStoredPasswordKey(platform::windows::DefaultRegistryStore());
-}
-
-TStoredPasswordKey ReadStoredPasswordKey(IRegistryStore& store) {
-  TRegistry registry(store);
+TStoredPasswordKey ReadKeyFrom(TRegistry& registry) {
   registry.SetRootKey(RegistryRoot::LocalMachine);
   if (!registry.OpenKeyReadOnly(kSecurityKeyPath) ||
       !registry.ValueExists(kStoredPasswordKeyName)) {
@@ -82,6 +75,19 @@ TStoredPasswordKey ReadStoredPasswordKey(IRegistryStore& store) {
                                   " is not 24 hex digits or 12 bytes.");
   }
   return *key;
+}
+
+}  // namespace
+
+// The registry of the system: Windows' own, or the stand-in's default store on Linux.
+TStoredPasswordKey ReadStoredPasswordKey() {
+  TRegistry registry;
+  return ReadKeyFrom(registry);
+}
+
+TStoredPasswordKey ReadStoredPasswordKey(IRegistryStore& store) {
+  TRegistry registry(store);
+  return ReadKeyFrom(registry);
 }
 
 std::string EncryptStr(std::string_view Text, const TStoredPasswordKey& Key) {

@@ -2,7 +2,6 @@
 // SetActive, and the two registry switches.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,13 +11,12 @@
 #include "platform/logkit/LogKit.h"
 #include "platform/windows/desktop/Desktop.h"
 #include "platform/windows/desktop/DesktopTestSupport.h"
-#include "platform/windows/registry/FileRegistryStore.h"
 #include "platform/windows/registry/MemoryRegistryStore.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/LocaleFormat.h"
 #include "runtime/Utf16.h"
 #include "src/diagnostics/untLogger.h"
-#include "tests/support/ShortTempFolder.h"
+#include "tests/support/DamagedRegistry.h"
 
 namespace kavex {
 namespace {
@@ -245,11 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LoggerTest, DamagedRegistryFileLeavesBothSwitchesOff) {
-  const test::ShortTempFolder folder;
-  windows::FileRegistryStore damaged(folder.Path());
-  std::ofstream(damaged.HiveFile(windows::RegistryRoot::CurrentUser))
-      << "this is no registry file\n";
-  windows::SetDefaultRegistryStore(&damaged);
+  test::DamagedRegistry damaged;
+  windows::SetDefaultRegistryStore(&damaged.Store());
   kit_.SetEnabled(true);
   std::unique_ptr<TLogger> logger;
   EXPECT_NO_THROW(logger = std::make_unique<TLogger>(kit_));

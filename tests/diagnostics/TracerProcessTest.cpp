@@ -1,11 +1,6 @@
 // The logger and a real kavex-tracer process: the viewer prints exactly the lines the logger sends,
-// and ends cleanly on SIGTERM.
-#include <fcntl.h>
+// and ends cleanly when asked.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,11 +11,10 @@
 #include <vector>
 
 #include "DiagnosticsTestSupport.h"
+#include "TracerProcess.h"
 #include "platform/windows/desktop/Desktop.h"
 #include "platform/windows/registry/Registry.h"
 #include "src/diagnostics/untLogger.h"
-
-extern char** environ;
 
 namespace kavex {
 namespace {
@@ -36,45 +30,15 @@ std::vector<std::string> SplitLines(const std::string& text, const std::string& 
   return lines;
 }
 
-// kavex-tracer with its standard output in a file; killed if still running at the end.
-class TracerProcess {
- public:
-  TracerProcess(const std::filesystem::path& stdoutFile, const std::filesystem::path& outFile) {
-    const std::string program = KAVEX_TRACER;
-    const std::string out = outFile.string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--out"),
-                    const_cast<char*>(out.c_str()), nullptr};
-    if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
+// The viewer's standard output is text: its lines end in LF, or CR LF on Windows. A tracer line
+// itself holds neither.
+std::vector<std::string> PrintedLines(const std::string& text) {
+  std::vector<std::string> lines = SplitLines(text, "\n");
+  for (std::string& line : lines) {
+    if (line.ends_with('\r')) line.pop_back();
   }
-  ~TracerProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  TracerProcess(const TracerProcess&) = delete;
-  TracerProcess& operator=(const TracerProcess&) = delete;
-
-  bool Started() const { return pid_ > 0; }
-  // Stops the viewer as a hung one, or lets it go on.
-  bool Signal(int signal) { return ::kill(pid_, signal) == 0; }
-  // Sends SIGTERM and waits for the end; the wait status.
-  int Terminate() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-    return status;
-  }
-
- private:
-  pid_t pid_ = 0;
-};
+  return lines;
+}
 
 windows::HWND WaitForWindow(const char* title) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -97,7 +61,7 @@ TEST(TracerProcess, PrintsExactlyTheLinesTheLoggerSends) {
   EXPECT_EQ(TracerTargetTitle(), "Debug Receiver");
 
   const std::filesystem::path folder = testing::FreshTestFolder();
-  TracerProcess tracer(folder / "stdout.txt", folder / "out.txt");
+  testing::TracerProcess tracer(folder / "stdout.txt", folder / "out.txt");
   ASSERT_TRUE(tracer.Started());
   ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
 
@@ -113,28 +77,27 @@ TEST(TracerProcess, PrintsExactlyTheLinesTheLoggerSends) {
   // Each send waits for the viewer's answer, which comes after the line is written and flushed.
   const std::vector<std::string> sent = SplitLines(logger.Contents(), "\r\n");
   ASSERT_EQ(sent.size(), 5u);
-  EXPECT_EQ(SplitLines(testing::ReadFile(folder / "stdout.txt"), "\n"), sent);
+  EXPECT_EQ(PrintedLines(testing::ReadFile(folder / "stdout.txt")), sent);
   EXPECT_EQ(SplitLines(testing::ReadFile(folder / "out.txt"), "\n"), sent);
 
-  const int status = tracer.Terminate();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_TRUE(tracer.Terminate()) << "the viewer did not end cleanly";
   EXPECT_EQ(windows::FindWindow(nullptr, "Kavex Tracer"), 0u);
 }
 
 TEST(TracerProcess, AStoppedViewerDoesNotHoldTheLogger) {
   const std::filesystem::path folder = testing::FreshTestFolder();
-  TracerProcess tracer(folder / "stdout.txt", folder / "out.txt");
+  testing::TracerProcess tracer(folder / "stdout.txt", folder / "out.txt");
   ASSERT_TRUE(tracer.Started());
   ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
   ASSERT_NO_FATAL_FAILURE(SwitchTracerCopyOn());
   TLogger logger;
   logger.Log("while the viewer answers");  // the link to the viewer stands before it stops
-  ASSERT_TRUE(tracer.Signal(SIGSTOP));
+  tracer.Suspend();
   // A watchdog, not a measure: should the send wait for ever, the viewer is let go on so that the
   // test ends and fails instead of hanging.
   auto sent = std::async(std::launch::async, [&] { logger.Log("while the viewer is stopped"); });
   const bool returned = sent.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
-  ASSERT_TRUE(tracer.Signal(SIGCONT));
+  tracer.Resume();
   sent.get();
   EXPECT_TRUE(returned) << "the logger waited for a stopped viewer";
   EXPECT_EQ(SplitLines(logger.Contents(), "\r\n").size(), 2u) << "the line is still kept";
@@ -147,16 +110,16 @@ TEST(TracerProcess, AViewerThatHungGetsNoMoreLinesANewOneDoes) {
   ASSERT_NO_FATAL_FAILURE(SwitchTracerCopyOn());
   TLogger logger;
   {
-    TracerProcess hung(folder / "hung.txt", folder / "hung.out");
+    testing::TracerProcess hung(folder / "hung.txt", folder / "hung.out");
     ASSERT_TRUE(hung.Started());
     ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
     logger.Log("while the viewer answers");
-    ASSERT_TRUE(hung.Signal(SIGSTOP));
+    hung.Suspend();
     auto sent = std::async(std::launch::async, [&] {
       for (int i = 0; i < 3; ++i) logger.Log("while the viewer is stopped");
     });
     const bool returned = sent.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
-    ASSERT_TRUE(hung.Signal(SIGCONT));
+    hung.Resume();
     sent.get();
     ASSERT_TRUE(returned) << "the logger waited for a stopped viewer";
     // Sent to a viewer that answers, this line would be printed before Log returns.
@@ -165,7 +128,7 @@ TEST(TracerProcess, AViewerThatHungGetsNoMoreLinesANewOneDoes) {
               std::string::npos);
     hung.Terminate();
   }
-  TracerProcess fresh(folder / "fresh.txt", folder / "fresh.out");
+  testing::TracerProcess fresh(folder / "fresh.txt", folder / "fresh.out");
   ASSERT_TRUE(fresh.Started());
   ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "the new kavex-tracer did not open its window";
   logger.Log("to the new viewer");

@@ -2,19 +2,17 @@
 // both paths, the saves and every log line.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "itemdata/OfficeTestSupport.h"
-#include "platform/windows/registry/FileRegistryStore.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/Guid.h"
 #include "runtime/Exceptions.h"
 #include "src/itemdata/untSysOfficePropertyAccess.h"
-#include "tests/support/ShortTempFolder.h"
+#include "tests/support/DamagedRegistry.h"
 
 namespace kavex::testing {
 namespace {
@@ -103,11 +101,8 @@ TEST_F(PropertyAccessTest, VisibleOfficePropsIsReadOnceAtConstruction) {
 }
 
 TEST_F(PropertyAccessTest, DamagedRegistryFileReadsAsHiddenPathAndIsLogged) {
-  const test::ShortTempFolder folder;
-  platform::windows::FileRegistryStore damaged(folder.Path());
-  std::ofstream(damaged.HiveFile(platform::windows::RegistryRoot::CurrentUser))
-      << "this is no registry file\n";
-  platform::windows::SetDefaultRegistryStore(&damaged);
+  test::DamagedRegistry damaged;
+  platform::windows::SetDefaultRegistryStore(&damaged.Store());
   std::unique_ptr<TOfficePropertyAccess> access;
   EXPECT_NO_THROW(access = MakeAccess());
   platform::windows::SetDefaultRegistryStore(&FRegistry);

@@ -1,23 +1,20 @@
-// A fresh folder with a short path under /tmp, removed with the object. For paths a format caps
+// A fresh folder with a short path (under /tmp on Linux, the user's temp folder on Windows),
+// removed with the object. For paths a format caps
 // (Worldox's 150-byte INI folder, the 250 characters of a trace-file switch), which a test sandbox
 // deep in a clone could exceed.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
-#include <string>
 #include <system_error>
 
 namespace kavex::test {
 
+// Makes a new folder of this user's alone; throws std::runtime_error when it cannot.
+std::filesystem::path MakeShortTempFolder();
+
 class ShortTempFolder {
  public:
-  ShortTempFolder() {
-    std::string name = "/tmp/kavex-XXXXXX";
-    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name;
-  }
+  ShortTempFolder() : path_(MakeShortTempFolder()) {}
   ~ShortTempFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

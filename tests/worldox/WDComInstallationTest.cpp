@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/automation/KnownFolders.h"
 #include "platform/ui/ScriptedUser.h"
 #include "platform/windows/system/FakeProcessStarter.h"
 #include "platform/windows/system/LocaleFormat.h"
@@ -150,7 +151,7 @@ TEST(WDComInstallationReal, InstallerPutsTheServerInPlaceAndStampsThenMatch) {
   platform::ui::ScriptedUser user;
   platform::ui::ScopedPromptService prompts(user);
   platform::windows::ScopedFormatSettings usFormats{platform::windows::TFormatSettings{}};
-  const fs::path installed = fs::path(std::getenv("XDG_DATA_HOME")) / "Kavex" /
+  const fs::path installed = platform::automation::RoamingAppDataFolder() / "Kavex" /
                              "KavexWorldoxIntegration" / "KavexWorldoxComServer.exe";
   fs::remove(installed);
   std::vector<std::string> messages;

@@ -10,7 +10,9 @@
 #include "platform/windows/system/LocaleFormat.h"
 #include "runtime/DateTime.h"
 #include "runtime/Exceptions.h"
+#include "runtime/Utf8Path.h"
 #include "src/worldox/untSYSWorldoxCOM.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tools/worldox-com/WorldoxComServer.h"
 
 namespace kavex {
@@ -62,7 +64,7 @@ class WorldoxCom : public ::testing::Test {
                {"saveAsResult", "W:\\Docs\\ACME\\0001\\00042.msg"},
                {"callLog", log_.string()}};
     WriteConfig();
-    setenv(tools::worldoxcom::ConfigVariable, (folder_ / "config.json").c_str(), 1);
+    test::SetEnvVar(tools::worldoxcom::ConfigVariable, Utf8FromPath(folder_ / "config.json"));
     platform::automation::RegisterInprocServer(RegistryRoot::CurrentUser, tools::worldoxcom::ProgID,
                                                tools::worldoxcom::ClassID,
                                                KAVEX_WORLDOX_SERVER_FILE);
@@ -70,7 +72,7 @@ class WorldoxCom : public ::testing::Test {
   void TearDown() override {
     platform::automation::UnregisterInprocServer(
         RegistryRoot::CurrentUser, tools::worldoxcom::ProgID, tools::worldoxcom::ClassID);
-    unsetenv(tools::worldoxcom::ConfigVariable);
+    test::UnsetEnvVar(tools::worldoxcom::ConfigVariable);
   }
 
   void WriteConfig() { std::ofstream(folder_ / "config.json") << config_.dump(); }

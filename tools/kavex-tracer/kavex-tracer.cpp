@@ -1,9 +1,7 @@
 // kavex-tracer: the stand-in tracer viewer. Owns the window titled "Kavex Tracer" on the desktop
 // and prints every tracer line it receives.
-#include <poll.h>
-
 #include <CLI/CLI.hpp>
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,6 +9,7 @@
 
 #include "platform/windows/desktop/Desktop.h"
 #include "platform/windows/system/StopSignals.h"
+#include "runtime/Utf8Path.h"
 #include "runtime/Utf16.h"
 
 namespace {
@@ -38,23 +37,26 @@ class Tracer {
   std::ofstream* FOutFile;
 };
 
-// Pumps the window's messages until a stop signal or WM_QUIT.
-int RunLoop(int stopDescriptor) {
-  pollfd watched[2] = {{windows::GetMessagePumpDescriptor(), POLLIN, 0},
-                       {stopDescriptor, POLLIN, 0}};
-  for (;;) {
-    windows::MSG message;
-    while (windows::PeekMessage(&message, 0, 0, 0, windows::PM_REMOVE)) {
-      if (message.message == windows::WM_QUIT) return static_cast<int>(message.wParam);
-      windows::TranslateMessage(&message);
-      windows::DispatchMessage(&message);
-    }
-    if (::poll(watched, 2, -1) < 0 && errno != EINTR) {
-      std::perror("kavex-tracer: poll");
-      return 1;
-    }
-    if ((watched[1].revents & POLLIN) != 0) return 0;
+// How often the loop looks for a stop request between messages.
+constexpr windows::UINT kStopCheckMs = 100;
+
+// Pumps the window's messages until a stop request or WM_QUIT.
+int RunLoop() {
+  const windows::UINT_PTR timer = windows::SetTimer(
+      0, 0, kStopCheckMs, [](windows::HWND, windows::UINT, windows::UINT_PTR, windows::DWORD) {
+        if (windows::WaitForStopSignal(std::chrono::milliseconds(0))) windows::PostQuitMessage(0);
+      });
+  if (timer == 0) {
+    std::cerr << "kavex-tracer: the stop timer cannot be set\n";
+    return 1;
   }
+  windows::MSG message;
+  while (windows::GetMessage(&message, 0, 0, 0)) {
+    windows::TranslateMessage(&message);
+    windows::DispatchMessage(&message);
+  }
+  windows::KillTimer(0, timer);
+  return static_cast<int>(message.wParam);
 }
 
 }  // namespace
@@ -71,15 +73,13 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   // A closed reader of our output must not end the viewer while the add-in is sending.
-  // On Linux the waitable is a descriptor.
-  const int stopDescriptor = static_cast<int>(windows::InstallStopSignals(true));
-  if (stopDescriptor < 0) {
+  if (windows::InstallStopSignals(true) == windows::kNoStopWaitable) {
     std::perror("kavex-tracer: signals");
     return 1;
   }
   std::ofstream outFile;
   if (!outPath.empty()) {
-    outFile.open(outPath, std::ios::app | std::ios::binary);
+    outFile.open(kavex::PathFromUtf8(outPath), std::ios::app | std::ios::binary);
     if (!outFile) {
       std::cerr << "kavex-tracer: cannot open " << outPath << " for appending\n";
       return 1;
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const windows::HWND hwnd = windows::CreateWindowEx(0, kWindowClass, title, 0);
-    const int code = RunLoop(stopDescriptor);
+    const int code = RunLoop();
     if (windows::IsWindow(hwnd)) windows::DestroyWindow(hwnd);
     windows::UnregisterClass(kWindowClass);
     return code;

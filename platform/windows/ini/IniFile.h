@@ -15,7 +15,8 @@ namespace kavex::platform::windows {
 // file's permissions (a new file gets the usual mode under the umask). The folder must exist, as
 // on Windows. Writes of one process are serialised; two processes writing the same file at the
 // same moment are not (the last rename wins). Reading and I/O errors raise EIniFileError; the
-// rules are IniDocument's.
+// rules are IniDocument's. Sections, keys and values are the file's bytes: ANSI text (code page
+// 1252), as Windows' ANSI private-profile calls take it.
 class TIniFile {
  public:
   explicit TIniFile(std::filesystem::path fileName);

@@ -1,7 +1,6 @@
 // TNetworkInfo: the login names the trusted login sends, from the user-name queries.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -53,13 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(NetworkInfo, ProcessInstanceIsOneObjectOnTheSystemNames) {
-  ASSERT_EQ(setenv("KAVEX_USERNAME", "jdoe", 1), 0);
-  ASSERT_EQ(setenv("KAVEX_USERDOMAIN", "LAWFIRM", 1), 0);
+  const platform::windows::SystemUserNames system;
+  const TNetworkInfo expected(system);
+  ASSERT_FALSE(expected.ShortLoginName().empty()) << "the system names no user";
   EXPECT_EQ(&TNetworkInfo::Instance(), &TNetworkInfo::Instance());
-  EXPECT_EQ(TNetworkInfo::Instance().LoginName(), "LAWFIRM.jdoe");
-  EXPECT_EQ(TNetworkInfo::Instance().ShortLoginName(), "jdoe");
-  unsetenv("KAVEX_USERNAME");
-  unsetenv("KAVEX_USERDOMAIN");
+  EXPECT_EQ(TNetworkInfo::Instance().LoginName(), expected.LoginName());
+  EXPECT_EQ(TNetworkInfo::Instance().ShortLoginName(), expected.ShortLoginName());
 }
 
 }  // namespace

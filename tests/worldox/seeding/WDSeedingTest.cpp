@@ -2,12 +2,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "platform/automation/OleObjects.h"
 #include "platform/outlook/MemoryApplication.h"
@@ -18,9 +21,11 @@
 #include "platform/windows/system/LocaleFormat.h"
 #include "runtime/DateTime.h"
 #include "runtime/Exceptions.h"
+#include "runtime/Utf8Path.h"
 #include "src/worldox/untSysWDComforEmail.h"
 #include "src/worldox/untSysWDSeeding.h"
 #include "src/worldox/untSysWDforEmail.h"
+#include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ShortTempFolder.h"
 #include "tools/wdapi32/WdApi32.h"
 #include "tools/worldox-com/WorldoxComServer.h"
@@ -80,9 +85,10 @@ class WorldoxStandIns : public ::testing::Test {
     comConfig_ = {{"userIniFileName", iniFile_.string()},
                   {"callLog", (root_ / "com.jsonl").string()}};
     WriteConfigs();
-    setenv(tools::wdapi32::ConfigVariable, (root_ / "wdapi.json").c_str(), 1);
-    setenv(tools::worldoxcom::ConfigVariable, (root_ / "com.json").c_str(), 1);
-    setenv("KAVEX_LIBRARY_PATH", fs::path(KAVEX_WDAPI32_FILE).parent_path().c_str(), 1);
+    test::SetEnvVar(tools::wdapi32::ConfigVariable, Utf8FromPath(root_ / "wdapi.json"));
+    test::SetEnvVar(tools::worldoxcom::ConfigVariable, Utf8FromPath(root_ / "com.json"));
+    test::SetEnvVar("KAVEX_LIBRARY_PATH",
+                    Utf8FromPath(PathFromUtf8(KAVEX_WDAPI32_FILE).parent_path()));
     platform::automation::RegisterInprocServer(RegistryRoot::CurrentUser, tools::worldoxcom::ProgID,
                                                tools::worldoxcom::ClassID,
                                                KAVEX_WORLDOX_SERVER_FILE);
@@ -90,9 +96,9 @@ class WorldoxStandIns : public ::testing::Test {
   void TearDown() override {
     platform::automation::UnregisterInprocServer(
         RegistryRoot::CurrentUser, tools::worldoxcom::ProgID, tools::worldoxcom::ClassID);
-    unsetenv("KAVEX_LIBRARY_PATH");
-    unsetenv(tools::worldoxcom::ConfigVariable);
-    unsetenv(tools::wdapi32::ConfigVariable);
+    test::UnsetEnvVar("KAVEX_LIBRARY_PATH");
+    test::UnsetEnvVar(tools::worldoxcom::ConfigVariable);
+    test::UnsetEnvVar(tools::wdapi32::ConfigVariable);
   }
 
   void WriteConfigs() {
@@ -210,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, WorldoxSeeding, ::testing::Values(false, true),
 using WDEmailInterfaceTest = WorldoxStandIns;
 
 TEST_F(WDEmailInterfaceTest, missingLibraryRaisesTheMessage) {
-  setenv("KAVEX_LIBRARY_PATH", iniFolder_.c_str(), 1);
+  test::SetEnvVar("KAVEX_LIBRARY_PATH", Utf8FromPath(iniFolder_));
   try {
     TWDEmailInterface seeding;
     FAIL() << "loaded a library that is not there";
@@ -286,7 +292,17 @@ TEST_F(WDEmailInterfaceTest, opensOneSessionWithTheDateTimeInTheUsersFormat) {
   ASSERT_EQ(calls.size(), 5u);
   EXPECT_EQ(calls[0]["call"], "WDAPI_Init");
   const std::string text = calls[0]["text"];
-  EXPECT_THAT(text, ::testing::MatchesRegex("[0-9]+(,[0-9]+)?"));
+  // Digits, then a comma and digits: checked by hand, as GoogleTest's regular expressions on
+  // Windows know no brackets.
+  const std::size_t comma = text.find(',');
+  const auto digits = [](std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
+      return c >= '0' && c <= '9';
+    });
+  };
+  EXPECT_TRUE(digits(std::string_view(text).substr(0, comma)) &&
+              (comma == std::string::npos || digits(std::string_view(text).substr(comma + 1))))
+      << text;
   std::string dotted = text;
   std::replace(dotted.begin(), dotted.end(), ',', '.');
   EXPECT_NEAR(std::stod(dotted), Now(), 1.0) << "not today's date";

@@ -1,4 +1,6 @@
-// INI files through Windows' private-profile functions.
+// INI files through Windows' private-profile functions. Our texts are the file's bytes, ANSI text
+// in code page 1252 as on Linux; the wide functions get them as characters and Windows writes them
+// in its ANSI code page, which is 1252 where the firms work.
 #include <windows.h>
 
 #include <string>
@@ -6,10 +8,14 @@
 #include "platform/windows/ini/IniFile.h"
 #include "platform/windows/registry/WindowsNames.h"
 #include "platform/windows/win32/WideText.h"
+#include "runtime/AnsiText.h"
 #include "runtime/Utf8Path.h"
 
 namespace kavex::platform::windows {
 namespace {
+
+std::wstring WideFromAnsi(std::string_view ansi) { return WideText(AnsiToUtf8(ansi)); }
+std::string AnsiFromWide(std::wstring_view wide) { return Utf8ToAnsi(Utf8Text(wide)); }
 
 // The NUL-separated list a private-profile function writes into a buffer; the functions report a
 // full buffer by returning its size less two, so the buffer grows until the answer is shorter.
@@ -29,7 +35,7 @@ std::vector<std::string> SplitList(const std::wstring& list) {
   while (start < list.size()) {
     size_t end = list.find(L'\0', start);
     if (end == std::wstring::npos) end = list.size();
-    if (end > start) names.push_back(Utf8Text(std::wstring_view(list).substr(start, end - start)));
+    if (end > start) names.push_back(AnsiFromWide(std::wstring_view(list).substr(start, end - start)));
     start = end + 1;
   }
   return names;
@@ -56,21 +62,21 @@ TIniFile::TIniFile(std::filesystem::path fileName) : fileName_(std::move(fileNam
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-  const std::wstring wideSection = WideText(section);
-  const std::wstring wideKey = WideText(key);
-  const std::wstring wideDefault = WideText(defaultValue);
+  const std::wstring wideSection = WideFromAnsi(section);
+  const std::wstring wideKey = WideFromAnsi(key);
+  const std::wstring wideDefault = WideFromAnsi(defaultValue);
   const std::wstring path = WidePath(fileName_);
   const std::wstring text = FetchText([&](wchar_t* buffer, DWORD size) {
     return GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), wideDefault.c_str(),
                                     buffer, size, path.c_str());
   });
-  return Utf8Text(text);
+  return AnsiFromWide(text);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   IniDocument::CheckEntry(section, key, value);
-  WriteProfile(fileName_, WideText(section).c_str(), WideText(key).c_str(),
-               WideText(value).c_str());
+  WriteProfile(fileName_, WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(),
+               WideFromAnsi(value).c_str());
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
@@ -81,7 +87,7 @@ std::vector<std::string> TIniFile::ReadSections() const {
 }
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
-  const std::wstring wideSection = WideText(section);
+  const std::wstring wideSection = WideFromAnsi(section);
   const std::wstring path = WidePath(fileName_);
   return SplitList(FetchText([&](wchar_t* buffer, DWORD size) {
     return GetPrivateProfileStringW(wideSection.c_str(), nullptr, L"", buffer, size, path.c_str());
@@ -98,12 +104,12 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
   if (!ValueExists(section, key)) return;  // leaves a missing file missing
-  WriteProfile(fileName_, WideText(section).c_str(), WideText(key).c_str(), nullptr);
+  WriteProfile(fileName_, WideFromAnsi(section).c_str(), WideFromAnsi(key).c_str(), nullptr);
 }
 
 void TIniFile::EraseSection(std::string_view section) {
   if (!SectionExists(section)) return;
-  WriteProfile(fileName_, WideText(section).c_str(), nullptr, nullptr);
+  WriteProfile(fileName_, WideFromAnsi(section).c_str(), nullptr, nullptr);
 }
 
 }  // namespace kavex::platform::windows

@@ -1,10 +1,13 @@
 // The temporary folder from GetTempPathW.
-#include <windows.h>
-
 #include <vector>
 
 #include "platform/windows/system/TempPath.h"
 #include "platform/windows/win32/WideText.h"
+
+// After our headers: the system's macro must not rename our function.
+#include <windows.h>
+
+#undef GetTempPath
 
 namespace kavex::platform::windows {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "DesktopTestSupport.h"
-#include "PeerControl.h"
+#include "tests/support/PeerControl.h"
 #include "platform/windows/desktop/Desktop.h"
 #include "platform/windows/system/Process.h"
 
@@ -23,7 +23,7 @@ class PeerProcess {
       : process_(SpawnProcessStarter().Start({KAVEX_DESKTOP_PEER, {title}, {}})) {}
   ~PeerProcess() {
     if (!process_->HasExited()) {
-      KillProcess(Id());
+      test::KillProcess(Id());
       Wait();
     }
   }
@@ -31,7 +31,7 @@ class PeerProcess {
   PeerProcess& operator=(const PeerProcess&) = delete;
 
   int Id() const { return process_->ProcessId(); }
-  void Kill() { KillProcess(Id()); }
+  void Kill() { test::KillProcess(Id()); }
   // The exit code once the process has ended, answering our messages meanwhile.
   std::optional<int> Wait() {
     process_->WaitForExit(

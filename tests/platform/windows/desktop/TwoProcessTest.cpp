@@ -93,13 +93,13 @@ TEST_F(TwoProcesses, BothSendToEachOtherAtOnceWithoutDeadlock) {
 
 TEST_F(TwoProcesses, AHungPeerTimesOutAndRecovers) {
   const UINT add = Message("Kavex.Test.Add");
-  testing::SuspendProcess(peer_->Id());
+  test::SuspendProcess(peer_->Id());
   LRESULT result = 99;
   EXPECT_FALSE(SendMessageTimeout(peerWindow_, add, 1, 1, SMTO_NORMAL, 100, &result));
   EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(IsWindow(peerWindow_));  // hung is not gone
-  testing::ResumeProcess(peer_->Id());
+  test::ResumeProcess(peer_->Id());
   EXPECT_EQ(SendMessage(peerWindow_, add, 2, 3), 5);
 }
 

@@ -1,7 +1,5 @@
 // The system facility on Windows' own API: temp folder, user names, locale formats, module files,
 // and no handle of the caller inherited by a started program.
-#include <windows.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +14,11 @@
 #include "platform/windows/system/UserNames.h"
 #include "platform/windows/win32/WideText.h"
 #include "runtime/Utf8Path.h"
+
+// After our headers: the system's macros must not rename our functions.
+#include <windows.h>
+
+#undef GetTempPath
 
 namespace kavex::platform::windows {
 namespace {

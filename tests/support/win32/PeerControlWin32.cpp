@@ -6,9 +6,9 @@
 
 #include <stdexcept>
 
-#include "PeerControl.h"
+#include "tests/support/PeerControl.h"
 
-namespace kavex::platform::windows::testing {
+namespace kavex::test {
 namespace {
 
 template <typename Action>
@@ -46,4 +46,4 @@ void ResumeProcess(int processId) {
   ForEachThread(processId, [](HANDLE thread) { ::ResumeThread(thread); });
 }
 
-}  // namespace kavex::platform::windows::testing
+}  // namespace kavex::test
