@@ -61,6 +61,7 @@ set(KAVEX_WINDOWS_FOLDERS
   platform/outlook
   platform/logkit
   platform/automation
+  platform/addinhost
   src/shared
   src/diagnostics
   src/itemdata
@@ -84,6 +85,8 @@ set(KAVEX_WINDOWS_FOLDERS
   tests/platform/windows/desktop
   tests/platform/remoting
   tests/platform/automation
+  tests/platform/addinhost
+  tests/platform/ui
   tests/platform/outlook
   tests/platform/logkit
   tests/server/contract

@@ -38,9 +38,10 @@ std::optional<std::string> StringValue(TRegistry& reg, const std::string& name) 
 }
 
 // A string value of a key under Software\Classes, the user's before the machine's.
-std::optional<std::string> ClassesValue(windows::IRegistryStore& store, const std::string& key) {
+std::optional<std::string> ClassesValue(const std::shared_ptr<windows::IRegistryKeys>& keys,
+                                        const std::string& key) {
   for (RegistryRoot hive : kHives) {
-    TRegistry reg(store);
+    TRegistry reg(keys);
     reg.SetRootKey(hive);
     if (reg.OpenKeyReadOnly(std::string(kClassesKey) + "\\" + key)) {
       if (auto value = StringValue(reg, "")) {
@@ -51,24 +52,25 @@ std::optional<std::string> ClassesValue(windows::IRegistryStore& store, const st
   return std::nullopt;
 }
 
-void ResolveClass(windows::IRegistryStore& store, TRegisteredAddin& addin) {
-  const auto classID = ClassesValue(store, addin.ProgID + "\\CLSID");
+void ResolveClass(const std::shared_ptr<windows::IRegistryKeys>& keys, TRegisteredAddin& addin) {
+  const auto classID = ClassesValue(keys, addin.ProgID + "\\CLSID");
   const auto guid = classID ? windows::TryStringToGUID(*classID) : std::nullopt;
   if (!guid) {
     return;  // not a GUID: never used as a key path
   }
   addin.ClassID = windows::GUIDToString(*guid);
-  if (auto library = ClassesValue(store, "CLSID\\" + addin.ClassID + "\\InprocServer32")) {
+  if (auto library = ClassesValue(keys, "CLSID\\" + addin.ClassID + "\\InprocServer32")) {
     addin.LibraryFile = *library;
   }
 }
 
 }  // namespace
 
-std::vector<TRegisteredAddin> ListRegisteredAddins(windows::IRegistryStore& store) {
+std::vector<TRegisteredAddin> ListRegisteredAddins(
+    const std::shared_ptr<windows::IRegistryKeys>& keys) {
   std::vector<TRegisteredAddin> addins;
   for (RegistryRoot hive : kHives) {
-    TRegistry reg(store);
+    TRegistry reg(keys);
     reg.SetRootKey(hive);
     if (!reg.OpenKeyReadOnly(kOutlookAddinsKey)) {
       continue;
@@ -80,7 +82,7 @@ std::vector<TRegisteredAddin> ListRegisteredAddins(windows::IRegistryStore& stor
       if (listed) {
         continue;
       }
-      TRegistry key(store);
+      TRegistry key(keys);
       key.SetRootKey(hive);
       if (!key.OpenKeyReadOnly(std::string(kOutlookAddinsKey) + "\\" + progID)) {
         continue;
@@ -94,7 +96,7 @@ std::vector<TRegisteredAddin> ListRegisteredAddins(windows::IRegistryStore& stor
       }
       addin.FriendlyName = StringValue(key, "FriendlyName").value_or("");
       addin.Description = StringValue(key, "Description").value_or("");
-      ResolveClass(store, addin);
+      ResolveClass(keys, addin);
       addins.push_back(std::move(addin));
     }
   }

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/windows/registry/RegistryKeys.h"
 #include "platform/windows/registry/RegistryStore.h"
 
 namespace kavex::platform::addinhost {
@@ -28,6 +30,10 @@ struct TRegisteredAddin {
 // the programmatic id as Windows' merged classes view does: the user's classes before the
 // machine's. Damaged entries (a value of the wrong type, a class id that is not a GUID) leave the
 // fields they concern empty rather than failing the whole list.
-std::vector<TRegisteredAddin> ListRegisteredAddins(windows::IRegistryStore& store);
+std::vector<TRegisteredAddin> ListRegisteredAddins(
+    const std::shared_ptr<windows::IRegistryKeys>& keys);
+inline std::vector<TRegisteredAddin> ListRegisteredAddins(windows::IRegistryStore& store) {
+  return ListRegisteredAddins(windows::StoreRegistryKeys(store));
+}
 
 }  // namespace kavex::platform::addinhost

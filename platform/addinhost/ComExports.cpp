@@ -1,11 +1,12 @@
-// The registration entry points of a module: its own file, the default registry, the ".ini" rule.
+// The registration entry points of a module: its own file, the system's registry (the stand-in's
+// default store on Linux), the ".ini" rule.
 #include "platform/addinhost/ComExports.h"
 
 #include <exception>
 #include <iostream>
 
 #include "platform/addinhost/ComRegistration.h"
-#include "platform/windows/registry/RegistryStore.h"
+#include "platform/windows/registry/RegistryKeys.h"
 #include "platform/windows/system/ModuleFile.h"
 
 namespace kavex::platform::addinhost {
@@ -28,14 +29,14 @@ HRESULT Guarded(const char* entryName, Run run) noexcept {
 
 HRESULT DllRegisterServerOfModule(const void* addressInModule) noexcept {
   return Guarded(kDllRegisterServer, [&] {
-    return RegisterServer(windows::DefaultRegistryStore(), TComServer::Instance().Classes(),
+    return RegisterServer(windows::DefaultRegistryKeys(), TComServer::Instance().Classes(),
                           windows::ModuleFileName(addressInModule));
   });
 }
 
 HRESULT DllUnregisterServerOfModule(const void* addressInModule) noexcept {
   return Guarded(kDllUnregisterServer, [&] {
-    return UnregisterServer(windows::DefaultRegistryStore(), TComServer::Instance().Classes(),
+    return UnregisterServer(windows::DefaultRegistryKeys(), TComServer::Instance().Classes(),
                             windows::ModuleFileName(addressInModule));
   });
 }

@@ -111,7 +111,7 @@ windows::RegistryRoot RootOf(TRegistrationScope scope) {
                                               : windows::RegistryRoot::LocalMachine;
 }
 
-void RegisterComClass(windows::IRegistryStore& store, const TComClassInfo& info,
+void RegisterComClass(const std::shared_ptr<windows::IRegistryKeys>& keys, const TComClassInfo& info,
                       const std::filesystem::path& libraryFile, TRegistrationScope scope) {
   const TKeyNames names = CheckedNames(info);
   if (libraryFile.empty()) {
@@ -119,7 +119,7 @@ void RegisterComClass(windows::IRegistryStore& store, const TComClassInfo& info,
   }
   const std::string library = LibraryText(libraryFile);
   const std::string classes = kClassesKey;
-  TRegistry reg(store);
+  TRegistry reg(keys);
   reg.SetRootKey(RootOf(scope));
   try {
     const std::string classKey = classes + "\\CLSID\\" + names.ClassID;
@@ -161,7 +161,7 @@ void RegisterComClass(windows::IRegistryStore& store, const TComClassInfo& info,
     reg.CloseKey();
   } catch (...) {
     try {
-      UnregisterComClass(store, info, scope);
+      UnregisterComClass(keys, info, scope);
     } catch (const std::exception&) {
       // The first error is the one to report.
     }
@@ -169,11 +169,11 @@ void RegisterComClass(windows::IRegistryStore& store, const TComClassInfo& info,
   }
 }
 
-void UnregisterComClass(windows::IRegistryStore& store, const TComClassInfo& info,
-                        TRegistrationScope scope) {
+void UnregisterComClass(const std::shared_ptr<windows::IRegistryKeys>& keys,
+                        const TComClassInfo& info, TRegistrationScope scope) {
   const TKeyNames names = CheckedNames(info);
   const std::string classes = kClassesKey;
-  TRegistry reg(store);
+  TRegistry reg(keys);
   reg.SetRootKey(RootOf(scope));
   DeleteKeyIfThere(reg, std::string(kOutlookAddinsKey) + "\\" + names.ProgID);
   DeleteKeyIfThere(reg, classes + "\\CLSID\\" + names.ClassID);
@@ -213,19 +213,21 @@ HRESULT RunWithIniRule(const char* entryName, const std::vector<TComClassInfo>& 
 
 }  // namespace
 
-HRESULT RegisterServer(windows::IRegistryStore& store, const std::vector<TComClassInfo>& classes,
+HRESULT RegisterServer(const std::shared_ptr<windows::IRegistryKeys>& keys,
+                       const std::vector<TComClassInfo>& classes,
                        const std::filesystem::path& libraryFile) {
   return RunWithIniRule("DllRegisterServer", classes, libraryFile,
                         [&](const TComClassInfo& info, TRegistrationScope scope) {
-                          RegisterComClass(store, info, libraryFile, scope);
+                          RegisterComClass(keys, info, libraryFile, scope);
                         });
 }
 
-HRESULT UnregisterServer(windows::IRegistryStore& store, const std::vector<TComClassInfo>& classes,
+HRESULT UnregisterServer(const std::shared_ptr<windows::IRegistryKeys>& keys,
+                         const std::vector<TComClassInfo>& classes,
                          const std::filesystem::path& libraryFile) {
   return RunWithIniRule("DllUnregisterServer", classes, libraryFile,
                         [&](const TComClassInfo& info, TRegistrationScope scope) {
-                          UnregisterComClass(store, info, scope);
+                          UnregisterComClass(keys, info, scope);
                         });
 }
 

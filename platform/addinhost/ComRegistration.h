@@ -2,11 +2,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/addinhost/ComTypes.h"
+#include "platform/windows/registry/RegistryKeys.h"
 #include "platform/windows/registry/RegistryStore.h"
 
 namespace kavex::platform::addinhost {
@@ -38,18 +40,40 @@ inline constexpr const char* kOutlookAddinsKey = "\\Software\\Microsoft\\Office\
 // FriendlyName, Description) under the scope's root. Raises ERegistrationError for an identity that
 // is not usable as key names (ids that are not GUIDs, a ProgID with "\"), and registry errors as
 // they come; what was written before a failure is removed again.
-void RegisterComClass(windows::IRegistryStore& store, const TComClassInfo& info,
+void RegisterComClass(const std::shared_ptr<windows::IRegistryKeys>& keys, const TComClassInfo& info,
                       const std::filesystem::path& libraryFile, TRegistrationScope scope);
 // Removes those keys; keys already missing are no error.
-void UnregisterComClass(windows::IRegistryStore& store, const TComClassInfo& info,
-                        TRegistrationScope scope);
+void UnregisterComClass(const std::shared_ptr<windows::IRegistryKeys>& keys,
+                        const TComClassInfo& info, TRegistrationScope scope);
 
 // What DllRegisterServer / DllUnregisterServer of a module do for its classes: the scope follows
 // the ".ini" rule; when per-user registration fails at any point, machine-wide registration runs.
 // Never throws: S_OK, or SELFREG_E_CLASS when registration failed.
-HRESULT RegisterServer(windows::IRegistryStore& store, const std::vector<TComClassInfo>& classes,
+HRESULT RegisterServer(const std::shared_ptr<windows::IRegistryKeys>& keys,
+                       const std::vector<TComClassInfo>& classes,
                        const std::filesystem::path& libraryFile);
-HRESULT UnregisterServer(windows::IRegistryStore& store, const std::vector<TComClassInfo>& classes,
+HRESULT UnregisterServer(const std::shared_ptr<windows::IRegistryKeys>& keys,
+                         const std::vector<TComClassInfo>& classes,
                          const std::filesystem::path& libraryFile);
+
+// The same on the keys of a registry store.
+inline void RegisterComClass(windows::IRegistryStore& store, const TComClassInfo& info,
+                             const std::filesystem::path& libraryFile, TRegistrationScope scope) {
+  RegisterComClass(windows::StoreRegistryKeys(store), info, libraryFile, scope);
+}
+inline void UnregisterComClass(windows::IRegistryStore& store, const TComClassInfo& info,
+                               TRegistrationScope scope) {
+  UnregisterComClass(windows::StoreRegistryKeys(store), info, scope);
+}
+inline HRESULT RegisterServer(windows::IRegistryStore& store,
+                              const std::vector<TComClassInfo>& classes,
+                              const std::filesystem::path& libraryFile) {
+  return RegisterServer(windows::StoreRegistryKeys(store), classes, libraryFile);
+}
+inline HRESULT UnregisterServer(windows::IRegistryStore& store,
+                                const std::vector<TComClassInfo>& classes,
+                                const std::filesystem::path& libraryFile) {
+  return UnregisterServer(windows::StoreRegistryKeys(store), classes, libraryFile);
+}
 
 }  // namespace kavex::platform::addinhost

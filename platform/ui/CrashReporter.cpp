@@ -1,38 +1,24 @@
-// Writing bug reports: the report text, the stack trace, and the size-capped append.
+// Writing bug reports: the report text and the size-capped file; the system's part is CrashSystem.
 #include "platform/ui/CrashReporter.h"
 
 #include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
-#include <string_view>
-#include <system_error>
 #include <typeinfo>
 
+#include "platform/ui/CrashSystem.h"
 #include "platform/windows/files/DataFolder.h"
+#include "platform/windows/files/FileText.h"
+#include "runtime/CalendarTime.h"
+#include "runtime/Utf8Path.h"
 
 namespace kavex::platform::ui {
-namespace {
 
-// Caps that keep one report far below the file's limit, so the newest report is always kept whole.
-constexpr std::size_t kMaxMessageBytes = 8000;
-constexpr std::size_t kMaxFrameBytes = 400;
-constexpr int kMaxFrames = 64;
-
-std::string demangle(const char* name) {
+std::string crash::Demangle(const char* name) {
   if (name == nullptr) return "?";
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
@@ -40,7 +26,7 @@ std::string demangle(const char* name) {
   return status == 0 && out ? std::string(out.get()) : std::string(name);
 }
 
-std::string cut(std::string text, std::size_t max) {
+std::string crash::Cut(std::string text, std::size_t max) {
   if (text.size() > max) {
     text.resize(max);
     text += " ...(cut)";
@@ -48,58 +34,27 @@ std::string cut(std::string text, std::size_t max) {
   return text;
 }
 
+namespace {
+
+using crash::Cut;
+using crash::Demangle;
+
+// Caps that keep one report far below the file's limit, so the newest report is always kept whole.
+constexpr std::size_t kMaxMessageBytes = 8000;
+constexpr std::size_t kMaxFrameBytes = 400;
+constexpr int kMaxFrames = 64;
+
 std::string localTimeNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm tm{};
-  localtime_r(&seconds, &tm);
+  const std::tm tm = LocalCalendarTime(seconds);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900,
                 tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
                 static_cast<int>(millis));
   return buffer;
-}
-
-std::string programName() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "?";
-  return std::filesystem::path(std::string(path, static_cast<std::size_t>(n))).filename().string();
-}
-
-std::string stackTrace() {
-  void* frames[kMaxFrames];
-  const int count = ::backtrace(frames, kMaxFrames);
-  std::string out;
-  for (int i = 0; i < count; ++i) {
-    std::string line = "  #" + std::to_string(i) + " ";
-    Dl_info info{};
-    const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
-    char offset[32];
-    if (::dladdr(frames[i], &info) != 0) {
-      const std::string module =
-          info.dli_fname ? std::filesystem::path(info.dli_fname).filename().string() : "?";
-      if (info.dli_sname != nullptr) {
-        std::snprintf(
-            offset, sizeof offset, "%#zx",
-            static_cast<std::size_t>(address - reinterpret_cast<std::uintptr_t>(info.dli_saddr)));
-        line += demangle(info.dli_sname) + " + " + offset + " (" + module + ")";
-      } else {
-        // No exported symbol: the module offset lets addr2line find the place.
-        std::snprintf(
-            offset, sizeof offset, "%#zx",
-            static_cast<std::size_t>(address - reinterpret_cast<std::uintptr_t>(info.dli_fbase)));
-        line += "?? (" + module + " + " + offset + ")";
-      }
-    } else {
-      std::snprintf(offset, sizeof offset, "%#zx", static_cast<std::size_t>(address));
-      line += std::string("?? (") + offset + ")";
-    }
-    out += cut(std::move(line), kMaxFrameBytes) + "\n";
-  }
-  return out;
 }
 
 std::string indentContinuationLines(const std::string& text) {
@@ -117,11 +72,12 @@ std::string buildReport(const std::string& errorClass, const std::string& messag
   report += CrashReporter::kReportStart;
   report += "\n";
   report += "date/time         : " + localTimeNow() + "\n";
-  report += "process           : " + programName() + " (pid " + std::to_string(::getpid()) + ")\n";
-  report += "exception class   : " + cut(errorClass, kMaxFrameBytes) + "\n";
-  report += "exception message : " + indentContinuationLines(cut(message, kMaxMessageBytes)) + "\n";
+  report += "process           : " + crash::ProgramName() + " (pid " +
+            std::to_string(crash::ProcessId()) + ")\n";
+  report += "exception class   : " + Cut(errorClass, kMaxFrameBytes) + "\n";
+  report += "exception message : " + indentContinuationLines(Cut(message, kMaxMessageBytes)) + "\n";
   report += "stack trace (where the error reached the handler):\n";
-  report += stackTrace();
+  report += crash::StackTrace(kMaxFrames, kMaxFrameBytes);
   report += "\n";
   return report;
 }
@@ -137,35 +93,6 @@ std::size_t keepFrom(const std::string& text, std::size_t max) {
   const std::size_t line = text.find('\n', drop - 1);
   if (line != std::string::npos && line + 1 < text.size()) return line + 1;
   return drop;
-}
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void writeAll(int fd, std::string_view data, const std::filesystem::path& file) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::system_error(errno, std::generic_category(), "writing " + file.string());
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -184,11 +111,11 @@ bool CrashReporter::report(std::exception_ptr error) noexcept {
     try {
       if (error) std::rethrow_exception(error);
     } catch (const std::exception& e) {
-      errorClass = demangle(typeid(e).name());
+      errorClass = Demangle(typeid(e).name());
       message = e.what();
     } catch (...) {
       const std::type_info* type = abi::__cxa_current_exception_type();
-      errorClass = type != nullptr ? demangle(type->name()) : "?";
+      errorClass = type != nullptr ? Demangle(type->name()) : "?";
       message = "(an error without a message)";
     }
     return write(errorClass, message);
@@ -199,7 +126,7 @@ bool CrashReporter::report(std::exception_ptr error) noexcept {
 
 bool CrashReporter::report(const std::exception& error) noexcept {
   try {
-    return write(demangle(typeid(error).name()), error.what());
+    return write(Demangle(typeid(error).name()), error.what());
   } catch (...) {
     return false;
   }
@@ -209,47 +136,19 @@ bool CrashReporter::write(const std::string& errorClass, const std::string& mess
   std::string report;
   try {
     report = buildReport(errorClass, message);
-    const std::filesystem::path folder = file_.parent_path();
-    std::filesystem::create_directories(folder);
-
-    // The folder's lock serialises reporters of every process; the file itself may be replaced.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0 || ::flock(dir.get(), LOCK_EX) != 0) {
-      throw std::system_error(errno, std::generic_category(), "locking " + folder.string());
-    }
-
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file_, ec);
-    const std::size_t existing = ec ? 0 : static_cast<std::size_t>(size);
-    if (existing + report.size() <= maxBytes_) {
-      FileDescriptor out(::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-      if (out.get() < 0) {
-        throw std::system_error(errno, std::generic_category(), "opening " + file_.string());
-      }
-      writeAll(out.get(), report, file_);
-    } else {
-      std::string text = readFile(file_) + report;
-      text.erase(0, keepFrom(text, maxBytes_));
-      // A new file renamed over the old one: a reader never sees a half-trimmed report.
-      const std::filesystem::path temp = file_.string() + ".tmp-" + std::to_string(::getpid());
-      try {
-        FileDescriptor out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (out.get() < 0) {
-          throw std::system_error(errno, std::generic_category(), "opening " + temp.string());
-        }
-        writeAll(out.get(), text, temp);
-        std::filesystem::rename(temp, file_);
-      } catch (...) {
-        std::filesystem::remove(temp, ec);
-        throw;
-      }
-    }
+    std::filesystem::create_directories(file_.parent_path());
+    const crash::ReportLock lock(file_);
+    std::string text = windows::ReadFileText(file_).value_or("") + report;
+    text.erase(0, keepFrom(text, maxBytes_));
+    // Replaced whole: a reader never sees a half-trimmed report, and the file is the user's alone.
+    windows::ReplaceFileText(file_, text, windows::ReplaceMode{0600, false});
     return true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "The bug report could not be written to %s (%s):\n%s", file_.c_str(),
-                 e.what(), report.c_str());
+    std::fprintf(stderr, "The bug report could not be written to %s (%s):\n%s",
+                 Utf8FromPath(file_).c_str(), e.what(), report.c_str());
   } catch (...) {
-    std::fprintf(stderr, "The bug report could not be written to %s.\n", file_.c_str());
+    std::fprintf(stderr, "The bug report could not be written to %s.\n",
+                 Utf8FromPath(file_).c_str());
   }
   return false;
 }

@@ -21,7 +21,8 @@ using windows::TRegistry;
 
 std::filesystem::path FreshFolder(const std::string& name) {
   const char* tmp = std::getenv("TMPDIR");
-  std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / "addinhost" /
+  // Absolute as the system writes it (on Windows with its drive), as registration records it.
+  std::filesystem::path folder = std::filesystem::absolute(tmp ? tmp : "/tmp") / "addinhost" /
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() /
                                  name;
   std::filesystem::remove_all(folder);

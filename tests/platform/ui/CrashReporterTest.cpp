@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "CrashFrames.h"
 #include "platform/ui/CrashReporter.h"
+#include "platform/windows/files/DataFolder.h"
 
 namespace crashtest {
 struct EAccessViolation : std::runtime_error {
@@ -81,19 +83,15 @@ TEST(CrashReporterTest, aReportNamesTheErrorClassItsMessageAndTheStack) {
   EXPECT_EQ(countReports(text), cases.size());
   EXPECT_NE(text.find("stack trace (where the error reached the handler):\n  #0 "),
             std::string::npos);
-  // Frames name their function, demangled, and the module it is in.
-  EXPECT_NE(
-      text.find("kavex::platform::ui::ReportUnhandledError(std::__exception_ptr::exception_ptr)"
-                " + 0x"),
-      std::string::npos)
-      << text;
-  EXPECT_NE(text.find("(kavex_platform_ui_test)"), std::string::npos) << text;
+  // Frames name the place: the function and its module, or the module and the offset in it.
+  for (const std::string& expected : testing::ExpectedFrameTexts()) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  }
 }
 
 TEST(CrashReporterTest, theDefaultFileIsInTheUsersDataFolder) {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  ASSERT_NE(data, nullptr);
-  EXPECT_EQ(CrashReporter::DefaultFile(), std::filesystem::path(data) / "kavex" / "bugreport.txt");
+  EXPECT_EQ(CrashReporter::DefaultFile(),
+            windows::UserDataFolder() / "kavex" / "bugreport.txt");
 }
 
 TEST(CrashReporterTest, theFileStopsGrowingAt100000BytesAndKeepsTheNewestReports) {
