@@ -100,10 +100,10 @@ void TLoadedAddin::Disconnect(ext_DisconnectMode RemoveMode) {
 }
 
 std::vector<std::unique_ptr<TLoadedAddin>> LoadStartupAddins(
-    windows::IRegistryStore& store,
+    const std::shared_ptr<windows::IRegistryKeys>& keys,
     const std::function<void(const TRegisteredAddin&, const std::string& reason)>& onFailure) {
   std::vector<std::unique_ptr<TLoadedAddin>> loaded;
-  for (const TRegisteredAddin& addin : ListRegisteredAddins(store)) {
+  for (const TRegisteredAddin& addin : ListRegisteredAddins(keys)) {
     if (!addin.LoadsAtStartup()) continue;
     try {
       loaded.push_back(TLoadedAddin::Load(addin));

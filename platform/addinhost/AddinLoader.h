@@ -64,8 +64,14 @@ class TLoadedAddin {
 
 // Loads every registered add-in that Outlook loads at start-up (LoadBehavior with bit 2), in the
 // order of discovery. An add-in that fails to load is passed to onFailure and skipped.
+// The registry is the system's (DefaultRegistryKeys()) or a store's keys.
 std::vector<std::unique_ptr<TLoadedAddin>> LoadStartupAddins(
-    windows::IRegistryStore& store,
+    const std::shared_ptr<windows::IRegistryKeys>& keys,
     const std::function<void(const TRegisteredAddin&, const std::string& reason)>& onFailure);
+inline std::vector<std::unique_ptr<TLoadedAddin>> LoadStartupAddins(
+    windows::IRegistryStore& store,
+    const std::function<void(const TRegisteredAddin&, const std::string& reason)>& onFailure) {
+  return LoadStartupAddins(windows::StoreRegistryKeys(store), onFailure);
+}
 
 }  // namespace kavex::platform::addinhost

@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "platform/addinhost/AddinDiscovery.h"
+#include "platform/addinhost/AddinLoader.h"
 #include "platform/addinhost/ComRegistration.h"
+#include "platform/outlook/Application.h"
+#include "platform/outlook/MemoryApplication.h"
+#include "platform/outlook/OutlookEnums.h"
+#include "platform/outlook/OutlookItem.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/registry/RegistryKeys.h"
 #include "platform/windows/system/Process.h"
@@ -111,6 +116,37 @@ TEST_F(RegsvrWin32Test, registersMachineWideWithoutTheIni) {
   ASSERT_EQ(Regsvr32({"/u", LibraryText(library)}), 0);
   EXPECT_FALSE(AddinKeyExists(RegistryRoot::LocalMachine));
   EXPECT_EQ(InprocServer(RegistryRoot::LocalMachine), "<none>");
+}
+
+// A host finds the add-in regsvr32 registered through its class key in the system's registry,
+// loads its library, and runs its start-up and shutdown.
+TEST_F(RegsvrWin32Test, aHostLoadsTheRegisteredAddinAndRunsItsStartupAndShutdown) {
+  std::ofstream(folder / "KavexTestAddin.ini") << "[CONFIG]\r\nPRIVILEGES=USER\r\n";
+  ASSERT_EQ(Regsvr32({LibraryText(library)}), 0);
+  const auto app = outlook::MemoryApplication::Create();
+  const auto drafts = [&app] {
+    auto items = app->GetNamespace("MAPI")->GetDefaultFolder(outlook::olFolderDrafts)->Items();
+    std::vector<std::string> subjects;
+    for (int i = 1; i <= items->Count(); ++i) subjects.push_back(items->Item(i)->Subject());
+    return subjects;
+  };
+  {
+    std::vector<std::string> failures;
+    auto addins = LoadStartupAddins(
+        windows::DefaultRegistryKeys(),
+        [&](const TRegisteredAddin& addin, const std::string& reason) {
+          failures.push_back(addin.ProgID + ": " + reason);
+        });
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    ASSERT_EQ(addins.size(), 1u);
+    EXPECT_EQ(addins[0]->Registration().LibraryFile, library);
+    addins[0]->Connect(app, ext_cm_Startup);
+    addins[0]->StartupComplete();
+    EXPECT_EQ(drafts(), (std::vector<std::string>{"initialised in Outlook 16", "startup complete"}));
+    addins[0]->BeginShutdown();
+  }  // the host exits: disconnect, free, unload
+  EXPECT_EQ(drafts().back(), "finalised");
+  EXPECT_EQ(Regsvr32({"/u", LibraryText(library)}), 0);
 }
 
 // regsvr32's own exit codes: 3 when the library does not load, 4 without the entry point.
