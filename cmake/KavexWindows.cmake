@@ -56,6 +56,7 @@ set(KAVEX_WINDOWS_FOLDERS
   platform/windows/files
   platform/windows/system
   platform/windows/desktop
+  platform/windows/shell
   platform/ui
   platform/remoting
   platform/outlook
@@ -83,6 +84,7 @@ set(KAVEX_WINDOWS_FOLDERS
   tests/platform/windows/system
   tests/platform/windows/crypto
   tests/platform/windows/desktop
+  tests/platform/windows/shell
   tests/platform/remoting
   tests/platform/automation
   tests/platform/addinhost
