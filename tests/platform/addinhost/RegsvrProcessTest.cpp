@@ -18,6 +18,7 @@
 #include "platform/addinhost/ComRegistration.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/Library.h"
+#include "tests/platform/addinhost/RegisteredKeys.h"
 #include "tests/platform/addinhost/TestAddin.h"
 
 extern char** environ;
@@ -79,19 +80,8 @@ class RegsvrTest : public ::testing::Test {
     return RunRegsvr(arguments, folder / "out.txt");
   }
 
-  std::string InprocServer(RegistryRoot root) {
-    windows::TRegistry reg;
-    reg.SetRootKey(root);
-    if (!reg.OpenKeyReadOnly("\\Software\\Classes\\CLSID\\" + info.ClassID + "\\InprocServer32"))
-      return "<none>";
-    return reg.ReadString("");
-  }
-
-  bool AddinKeyExists(RegistryRoot root) {
-    windows::TRegistry reg;
-    reg.SetRootKey(root);
-    return reg.KeyExists(std::string(kOutlookAddinsKey) + "\\" + info.ProgID());
-  }
+  std::string InprocServer(RegistryRoot root) { return test::InprocServer(root, info); }
+  bool AddinKeyExists(RegistryRoot root) { return test::AddinKeyExists(root, info); }
 
   TComClassInfo info = test::TestAddinClass();
   std::filesystem::path folder;

@@ -20,6 +20,7 @@
 #include "platform/windows/system/Process.h"
 #include "platform/windows/win32/WideText.h"
 #include "runtime/Utf8Path.h"
+#include "tests/platform/addinhost/RegisteredKeys.h"
 #include "tests/platform/addinhost/TestAddin.h"
 
 // After our headers: the system's macros must not rename our functions.
@@ -66,19 +67,8 @@ class RegsvrWin32Test : public ::testing::Test {
     return process->ExitCode().value_or(-1);
   }
 
-  std::string InprocServer(RegistryRoot root) {
-    windows::TRegistry reg;
-    reg.SetRootKey(root);
-    if (!reg.OpenKeyReadOnly("\\Software\\Classes\\CLSID\\" + info.ClassID + "\\InprocServer32"))
-      return "<none>";
-    return reg.ReadString("");
-  }
-
-  bool AddinKeyExists(RegistryRoot root) {
-    windows::TRegistry reg;
-    reg.SetRootKey(root);
-    return reg.KeyExists(std::string(kOutlookAddinsKey) + "\\" + info.ProgID());
-  }
+  std::string InprocServer(RegistryRoot root) { return test::InprocServer(root, info); }
+  bool AddinKeyExists(RegistryRoot root) { return test::AddinKeyExists(root, info); }
 
   std::string LibraryText(const std::filesystem::path& file) { return Utf8FromPath(file); }
 

@@ -1,0 +1,28 @@
+// What registration left in the system's registry (TRegistry's default) for a class.
+#pragma once
+
+#include <string>
+
+#include "platform/addinhost/ComRegistration.h"
+#include "platform/addinhost/ComTypes.h"
+#include "platform/windows/registry/Registry.h"
+
+namespace kavex::platform::addinhost::test {
+
+// The class's InprocServer32 under root's classes, or "<none>".
+inline std::string InprocServer(windows::RegistryRoot root, const TComClassInfo& info) {
+  windows::TRegistry reg;
+  reg.SetRootKey(root);
+  if (!reg.OpenKeyReadOnly("\\Software\\Classes\\CLSID\\" + info.ClassID + "\\InprocServer32"))
+    return "<none>";
+  return reg.ReadString("");
+}
+
+// Whether Outlook's add-in key of the class is under root.
+inline bool AddinKeyExists(windows::RegistryRoot root, const TComClassInfo& info) {
+  windows::TRegistry reg;
+  reg.SetRootKey(root);
+  return reg.KeyExists(std::string(kOutlookAddinsKey) + "\\" + info.ProgID());
+}
+
+}  // namespace kavex::platform::addinhost::test
