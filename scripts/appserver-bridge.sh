@@ -53,7 +53,9 @@ wine_path() {
 import_secrets() {
   local folder=$1 wine=$2
   local file=$folder/tmp/security.reg
-  awk -v key="[$SECURITY_KEY]" '
+  # The key through the environment: awk -v would read its backslashes as escapes.
+  KEY="[$SECURITY_KEY]" awk '
+    BEGIN { key = ENVIRON["KEY"] }
     NR == 1 { print; print "\r"; print "[-" substr(key, 2) "\r"; print "\r"; next }
     /^\[/ { line = $0; sub(/\r$/, "", line); keep = (line == key) }
     keep' "$folder/registry/HKEY_LOCAL_MACHINE.reg" >"$file"
