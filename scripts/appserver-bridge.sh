@@ -20,17 +20,12 @@ usage() {
   exit 2
 }
 
-# kavex-appserver with its own registry and temp folders and a sanitizer build's settings. Only
-# it: Wine keeps its server's socket under TMPDIR, so a Wine program given another TMPDIR talks
-# to a wineserver of its own on the same prefix.
-appserver() {
-  local folder=$1
-  shift
-  (
-    export KAVEX_REGISTRY_DIR=$folder/registry TMPDIR=$folder/tmp
-    source "$ROOT/scripts/sanitizer-env.sh"
-    exec "$(<"$folder/program")" "$@"
-  )
+# The environment of kavex-appserver: its own registry and temp folders, a sanitizer build's
+# settings. Only its own (set in a subshell): Wine keeps its server's socket under TMPDIR, so a
+# Wine program given another TMPDIR talks to a wineserver of its own on the same prefix.
+appserver_environment() {
+  export KAVEX_REGISTRY_DIR=$1/registry TMPDIR=$1/tmp
+  source "$ROOT/scripts/sanitizer-env.sh"
 }
 
 # Waits until this environment's wineserver has ended, so the registry it changed is on disk
@@ -78,7 +73,8 @@ alive() {
 start() {
   local folder=$1 program=$2 wine=${3:-}
   [[ -x $program ]] || { echo "appserver-bridge: no program $program" >&2; exit 1; }
-  [[ -f $folder/pid ]] && stop "$folder"
+  # What an interrupted run left: its server goes first.
+  if [[ -f $folder/pid ]]; then stop "$folder" || true; fi
   rm -rf "$folder"
   umask 077
   mkdir -p "$folder/registry" "$folder/tmp" "$folder/emaildata"
@@ -93,20 +89,23 @@ start() {
   fi
   [[ -n $login ]] || { echo "appserver-bridge: no user name" >&2; exit 1; }
 
-  appserver "$folder" secrets init >/dev/null
+  (appserver_environment "$folder" && exec "$program" secrets init >/dev/null)
   head -c 18 /dev/urandom | base64 >"$folder/password"
-  appserver "$folder" user --db "$folder/firm.db" --user jdoe --password-stdin \
-    --os-login "$login" <"$folder/password"
+  (appserver_environment "$folder" &&
+    exec "$program" user --db "$folder/firm.db" --user jdoe --password-stdin \
+      --os-login "$login" <"$folder/password")
   if [[ -n $wine ]]; then import_secrets "$folder" "$wine"; fi
 
-  # No standard stream of this script's: the test runner waits for those to close.
-  appserver "$folder" serve --port 0 --db "$folder/firm.db" --data-dir "$folder/emaildata" \
+  # No standard stream of this script's: the test runner waits for those to close. The subshell
+  # becomes the server (exec), so $! is the server's pid.
+  (appserver_environment "$folder" &&
+    exec "$program" serve --port 0 --db "$folder/firm.db" --data-dir "$folder/emaildata") \
     </dev/null >"$folder/server.out" 2>"$folder/server.err" &
   local pid=$!
   printf '%s\n' "$pid" >"$folder/pid"
   local line=""
   for ((i = 0; i < 600; ++i)); do
-    line=$(grep -m1 '^listening on ' "$folder/server.out" || true)
+    line=$(grep -m1 '^listening on ' "$folder/server.out" 2>/dev/null || true)
     [[ -n $line ]] && break
     if ! alive "$pid"; then
       echo "appserver-bridge: the server ended:" >&2
@@ -131,7 +130,13 @@ stop() {
     local pid
     pid=$(<"$folder/pid")
     # Only the server this folder started, not a process that got its pid since.
-    if [[ -r /proc/$pid/cmdline ]] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q "serve .*$folder/firm.db"; then
+    if ! alive "$pid"; then
+      echo "appserver-bridge: kavex-appserver $pid had ended before the stop" >&2
+      status=1
+    elif ! tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qF "serve --port 0 --db $folder/firm.db"; then
+      echo "appserver-bridge: process $pid is not this folder's kavex-appserver" >&2
+      status=1
+    else
       kill -TERM "$pid"
       for ((i = 0; i < 300; ++i)); do
         alive "$pid" || break
@@ -157,7 +162,10 @@ stop() {
 
 journals() {
   local folder=$1
-  appserver "$folder" journals --db "$folder/firm.db" --data-dir "$folder/emaildata"
+  local program
+  program=$(<"$folder/program")
+  (appserver_environment "$folder" &&
+    exec "$program" journals --db "$folder/firm.db" --data-dir "$folder/emaildata")
 }
 
 case ${1:-} in
