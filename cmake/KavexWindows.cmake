@@ -12,6 +12,9 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # Wine runs the test programs in a prefix of the build's own, headless, without asking to install
 # Mono or Gecko.
 set(KAVEX_WINE_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
+# The Linux build's kavex-appserver, which the facade's tests reach on loopback from under Wine
+# (scripts/test-windows.sh passes it); without it those tests are left out.
+set(KAVEX_LINUX_APPSERVER "" CACHE FILEPATH "the Linux build's kavex-appserver")
 # Wine shows the Linux file system as drive Z:. A build file a test hands on as a file name (a
 # library to load, a server to register) is written with it, as a Windows program needs a drive.
 set(KAVEX_BUILD_DRIVE "Z:")
@@ -45,8 +48,8 @@ set(KAVEX_LEFT_OUT_DEPS)
 
 # The folders of the Windows build, in layer order: the runtime library, the platform facilities
 # that have a Win32 implementation, the add-in's libraries that need nothing more, and their tests.
-# Not yet: the tests of the server facade against kavex-appserver, the other facilities, the rest
-# of src/, the other tools.
+# The facade's tests against kavex-appserver run on the Linux program (tests/server/bridge).
+# Not yet: the other facilities, the rest of src/, the other tools.
 set(KAVEX_WINDOWS_FOLDERS
   runtime
   platform/windows/win32
@@ -91,6 +94,7 @@ set(KAVEX_WINDOWS_FOLDERS
   tests/platform/ui
   tests/platform/outlook
   tests/platform/logkit
+  tests/server/bridge
   tests/server/contract
   tests/server/support
   tests/emailmanager

@@ -12,9 +12,27 @@ LOCK=/tmp/kavex-build.lock
 
 # Builds share the machine: one at a time, through ccache.
 export CCACHE_BASEDIR=$ROOT CCACHE_NOHASHDIR=true
-if [[ ! -f $BUILD/build.ninja ]]; then
+
+# The facade's tests reach the Linux build's kavex-appserver (scripts/appserver-bridge.sh). When
+# the Linux test build has not made it yet, that one target is built, in a build folder configured
+# as test.sh configures it.
+LINUX_BUILD=${KAVEX_TEST_BUILD_DIR:-build-test}
+[[ $LINUX_BUILD == /* ]] || LINUX_BUILD=$ROOT/$LINUX_BUILD
+APPSERVER=$LINUX_BUILD/tools/kavex-appserver/kavex-appserver
+if [[ ! -x $APPSERVER ]]; then
+  echo "Building kavex-appserver in $LINUX_BUILD for the facade's tests under Wine"
+  if [[ ! -f $LINUX_BUILD/build.ninja ]]; then
+    flock "$LOCK" cmake -S "$ROOT" -B "$LINUX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DKAVEX_SANITIZE=ON -DKAVEX_WERROR=ON -DCMAKE_CXX_FLAGS="-O1 -g"
+  fi
+  flock "$LOCK" cmake --build "$LINUX_BUILD" -j2 --target kavex-appserver
+fi
+
+if [[ ! -f $BUILD/build.ninja ]] ||
+  ! grep -qxF "KAVEX_LINUX_APPSERVER:FILEPATH=$APPSERVER" "$BUILD/CMakeCache.txt"; then
   flock "$LOCK" cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" -DKAVEX_WERROR=ON
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" -DKAVEX_WERROR=ON \
+    -DKAVEX_LINUX_APPSERVER="$APPSERVER"
 fi
 flock "$LOCK" cmake --build "$BUILD" -j2
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "server/filing/FilingFixture.h"
+#include "server/filing/FilingViews.h"
 #include "src/server/contract/intCaseInfo.h"
 #include "src/server/contract/intContactInfo.h"
 
@@ -36,31 +37,6 @@ struct TContactView final : IContactInfoShowable {
   }
   std::int32_t OID;
   std::vector<std::pair<std::string, std::string>> Shown;
-};
-
-struct TCaseRow {
-  std::string ClientCode, CaseCode, ClientName, CaseName;
-  std::int32_t OID;
-  std::string Nickname;
-  bool operator==(const TCaseRow&) const = default;
-};
-
-struct TCaseListView final : ICasesLoadable {
-  TCaseListView(std::uint8_t type, std::string search) : Type(type), Search(std::move(search)) {}
-  std::uint8_t GetCaseListType() override { return Type; }
-  std::string GetCaseSearchString() override { return Search; }
-  void AddCaseItem(const std::string& a, const std::string& b, const std::string& c,
-                   const std::string& d, std::int32_t oid, const std::string& nick) override {
-    Rows.push_back({a, b, c, d, oid, nick});
-  }
-  std::vector<std::int32_t> OIDs() const {
-    std::vector<std::int32_t> oids;
-    for (const TCaseRow& row : Rows) oids.push_back(row.OID);
-    return oids;
-  }
-  std::uint8_t Type;
-  std::string Search;
-  std::vector<TCaseRow> Rows;
 };
 
 class CasesTest : public FilingTest {

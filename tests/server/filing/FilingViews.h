@@ -1,16 +1,44 @@
-// Recording views of the journal and fee dialogs: inputs set by the test, every call logged.
+// Recording views of the case list and the journal and fee dialogs: inputs set by the test, every
+// call logged.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "src/itemdata/untSYSJournalInfo.h"
+#include "src/server/contract/intCaseInfo.h"
 #include "src/server/contract/intFeeEntry.h"
 #include "src/server/contract/intJournalEntry.h"
 
 namespace kavex::filing_test {
+
+struct TCaseRow {
+  std::string ClientCode, CaseCode, ClientName, CaseName;
+  std::int32_t OID;
+  std::string Nickname;
+  bool operator==(const TCaseRow&) const = default;
+};
+
+struct TCaseListView final : ICasesLoadable {
+  TCaseListView(std::uint8_t type, std::string search) : Type(type), Search(std::move(search)) {}
+  std::uint8_t GetCaseListType() override { return Type; }
+  std::string GetCaseSearchString() override { return Search; }
+  void AddCaseItem(const std::string& a, const std::string& b, const std::string& c,
+                   const std::string& d, std::int32_t oid, const std::string& nick) override {
+    Rows.push_back({a, b, c, d, oid, nick});
+  }
+  std::vector<std::int32_t> OIDs() const {
+    std::vector<std::int32_t> oids;
+    for (const TCaseRow& row : Rows) oids.push_back(row.OID);
+    return oids;
+  }
+  std::uint8_t Type;
+  std::string Search;
+  std::vector<TCaseRow> Rows;
+};
 
 using TAction = std::tuple<std::int32_t, std::string, std::int32_t>;  // OID, text, seconds
 using TCaseContact = std::tuple<std::int32_t, std::string, std::string, std::string>;

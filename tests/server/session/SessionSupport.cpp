@@ -1,4 +1,4 @@
-// The firm, the settings and the prompt capture the session tests share.
+// The firm and the free port the session tests share.
 #include "tests/server/session/SessionSupport.h"
 
 #include <netinet/in.h>
@@ -9,9 +9,7 @@
 #include <stdexcept>
 
 #include "appserver/AppServerProcess.h"
-#include "platform/windows/registry/Registry.h"
 #include "src/server/untNetworkInfo.h"
-#include "src/server/untSYSEncryption.h"
 #include "tools/kavex-appserver/Store.h"
 
 namespace kavex::session_test {
@@ -34,41 +32,6 @@ fs::path PrepareFirm() {
   store.SetPassword("jdoe", kPassword);
   store.SetOSLogin("jdoe", TNetworkInfo::Instance().ShortLoginName());
   return db;
-}
-
-void WriteSettings(const std::string& host, int port, bool useOSID, const std::string& user,
-                   const std::string& password) {
-  platform::windows::TRegistry reg;
-  if (!reg.OpenKey("\\Software\\Kavex\\KavexOffice", true))
-    throw std::runtime_error("settings key");
-  reg.WriteString("ServerIP", host);
-  reg.WriteInteger("ServerPort", port);
-  reg.WriteBool("UseOSID", useOSID);
-  reg.WriteString("KavexUser", user);
-  reg.WriteString("KavexW", EncryptPassword(password, ReadStoredPasswordKey()));
-}
-
-void WriteSetting(const std::string& name, const std::string& value) {
-  platform::windows::TRegistry reg;
-  if (!reg.OpenKey("\\Software\\Kavex\\KavexOffice", true))
-    throw std::runtime_error("settings key");
-  reg.WriteString(name, value);
-}
-
-CapturedPrompts::CapturedPrompts(bool notificationsAvailable) : FScope(FUser) {
-  FUser.setNotificationsAvailable(notificationsAvailable);
-  FListener.SetOnReceiveMessage(
-      [this](TorMsgGroup, TorMessage Msg, TorSender, const TorVariant& Data) {
-        if (Msg == msgUpdateDataView) FBusTexts.push_back(Data.AsString());
-      });
-}
-
-std::vector<std::string> CapturedPrompts::Notifications() const {
-  std::vector<std::string> texts;
-  for (const auto& shown : FUser.shown())
-    if (shown.kind == platform::ui::PromptKind::Notification)
-      texts.push_back(shown.caption + "|" + shown.text);
-  return texts;
 }
 
 int FreePort() {

@@ -1,0 +1,135 @@
+// The facade as the add-in uses it (settings saved as the Settings dialog saves them) against the
+// Linux kavex-appserver of scripts/appserver-bridge.sh: in the Windows build from under Wine.
+#include <gmock/gmock.h>
+
+#include "runtime/DateTime.h"
+#include "src/server/untAppServer.h"
+#include "src/server/untNetworkInfo.h"
+#include "tests/server/bridge/AppServerBridge.h"
+#include "tests/server/filing/FilingViews.h"
+#include "tests/server/session/SessionSettings.h"
+
+namespace kavex::bridge_test {
+namespace {
+
+using filing_test::TCaseListView;
+using filing_test::TCaseRow;
+using filing_test::TJournalSaveView;
+using session_test::CapturedPrompts;
+using session_test::WriteSettings;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using Lines = std::vector<std::string>;
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Server = ReadBridgedServer();
+    UseTheBridgedSecrets(Server);
+  }
+  void SetUp() override { TEndPointHelper::ResetForTesting(); }
+  // jdoe's saved settings. The host by name: the settings take 127.0.0.1 for "not set".
+  static void SaveSettings(bool useOSID, const std::string& password) {
+    WriteSettings("localhost", Server.Port, useOSID, "jdoe", password);
+  }
+  static inline TBridgedServer Server;
+};
+
+TEST_F(BridgeTest, BothLoginsSucceed) {
+  const TNetworkInfo& names = TNetworkInfo::Instance();
+  struct Row {
+    const char* Name;
+    bool UseOSID;
+    Lines Expected;  // without the trusted login's last two lines (server version follows)
+  } rows[] = {
+      {"trusted",
+       true,
+       {"--- Login --->", "OSID", "LoginName = [" + names.LoginName() + "]",
+        "ShortLoginName = [" + names.ShortLoginName() + "]", "Log in successful."}},
+      {"user and password",
+       false,
+       {"--- Login --->", "OSID is False", "Username = [jdoe]", "<--- Login ---"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    CapturedPrompts prompts(true);
+    SaveSettings(row.UseOSID, Server.Password);
+    TAppServer server;
+    ASSERT_TRUE(server.Connect(false)) << ::testing::PrintToString(server.InternalLog());
+    ASSERT_NE(server.LoginInfo(), nullptr);
+    EXPECT_EQ(server.LoginInfo()->PersonOID, 1);
+    EXPECT_TRUE(server.HasBeenAuthenticated());
+    Lines expected = row.Expected;
+    if (row.UseOSID) {
+      expected.push_back("Server Version = [" + server.LoginInfo()->ServerVersion + "]");
+      expected.push_back("<--- Login ---");
+    }
+    EXPECT_EQ(server.InternalLog(), expected);
+    EXPECT_TRUE(prompts.Notifications().empty());
+    EXPECT_FALSE(server.CaseLabel().empty());
+  }
+}
+
+TEST_F(BridgeTest, AWrongPasswordIsRefusedWithTheUsersMessage) {
+  CapturedPrompts prompts(true);
+  SaveSettings(false, Server.Password + "x");
+  TAppServer server;
+  EXPECT_FALSE(server.Connect(false));
+  EXPECT_TRUE(server.IsDisabled());
+  EXPECT_EQ(server.LoginInfo(), nullptr);
+  EXPECT_EQ(prompts.Notifications(), Lines{std::string(session_test::kTitle) + "|Login Failed"});
+}
+
+TEST_F(BridgeTest, CaseListsComeFromTheServer) {
+  CapturedPrompts prompts(true);
+  SaveSettings(false, Server.Password);
+  TAppServer facade;
+  struct Row {
+    std::uint8_t Type;
+    std::string Search;
+    std::vector<std::int32_t> OIDs;
+  } rows[] = {
+      {kCaseListMyCases, "acme", {1003, 1001}},
+      {kCaseListSearchCases, "acme", {1001, 1002}},
+      {kCaseListSearchCases, "zoning", {1004}},
+      {kCaseListSearchCases, "", {1001, 1002, 1003, 1004}},
+  };
+  for (const Row& row : rows) {
+    TCaseListView view(row.Type, row.Search);
+    facade.CaseListReload(view);
+    EXPECT_THAT(view.OIDs(), ElementsAreArray(row.OIDs)) << int{row.Type} << " " << row.Search;
+  }
+  TCaseListView mine(kCaseListMyCases, "");
+  facade.CaseListReload(mine);
+  EXPECT_THAT(
+      mine.Rows,
+      ElementsAre(
+          TCaseRow{"BLUE", "0001", "Bluebird Holdings", "Bluebird Merger", 1003, "Merger"},
+          TCaseRow{"ACME", "0001", "Acme Corporation", "Acme v. Widget Co.", 1001, "Widget"}));
+  EXPECT_TRUE(prompts.Notifications().empty());
+}
+
+// What this saves the bridge's journals check reads back from the server's store on Linux
+// (tests/server/bridge/CMakeLists.txt).
+TEST_F(BridgeTest, AJournalIsSavedWithItsEmailData) {
+  CapturedPrompts prompts(true);
+  SaveSettings(false, Server.Password);
+  TAppServer facade;
+  TJournalSaveView view;
+  view.ActionOID = 501;
+  view.Party = "Acme Corporation";
+  view.Notes = "Filed through the bridge";
+  view.Time = Currency::Parse("0.25");
+  view.BillTime = true;
+  view.JournalDateTime = EncodeDateTime(2026, 12, 14, 9, 30, 0, 0);
+  view.Parents.Add(1001, blCase, "ACME-0001", true);
+  const std::int32_t oid = facade.JournalSave(view);
+  ASSERT_GT(oid, 0);
+  EXPECT_EQ(facade.JournalUpdateData(oid, "line 1\r\nline 2 \xC3\xBF end"), udrStored);
+  // A journal the server does not have: dropped silently, the caller learns it.
+  EXPECT_EQ(facade.JournalUpdateData(oid + 1000, "no such journal"), udrFailed);
+  EXPECT_TRUE(prompts.Notifications().empty());
+}
+
+}  // namespace
+}  // namespace kavex::bridge_test
