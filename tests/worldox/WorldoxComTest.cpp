@@ -13,6 +13,7 @@
 #include "runtime/Utf8Path.h"
 #include "src/worldox/untSYSWorldoxCOM.h"
 #include "tests/support/EnvironmentVariable.h"
+#include "tests/support/TrustedLibrary.h"
 #include "tools/worldox-com/WorldoxComServer.h"
 
 namespace kavex {
@@ -65,9 +66,9 @@ class WorldoxCom : public ::testing::Test {
                {"callLog", log_.string()}};
     WriteConfig();
     test::SetEnvVar(tools::worldoxcom::ConfigVariable, Utf8FromPath(folder_ / "config.json"));
-    platform::automation::RegisterInprocServer(RegistryRoot::CurrentUser, tools::worldoxcom::ProgID,
-                                               tools::worldoxcom::ClassID,
-                                               KAVEX_WORLDOX_SERVER_FILE);
+    platform::automation::RegisterInprocServer(
+        RegistryRoot::CurrentUser, tools::worldoxcom::ProgID, tools::worldoxcom::ClassID,
+        kavex::test::TrustedLibrary(PathFromUtf8(KAVEX_WORLDOX_SERVER_FILE)));
   }
   void TearDown() override {
     platform::automation::UnregisterInprocServer(

@@ -13,7 +13,9 @@
 #include "platform/outlook/OutlookEnums.h"
 #include "platform/outlook/OutlookItem.h"
 #include "platform/windows/registry/MemoryRegistryStore.h"
+#include "runtime/Utf8Path.h"
 #include "tests/platform/addinhost/TestAddin.h"
+#include "tests/support/TrustedLibrary.h"
 
 namespace kavex::platform::addinhost {
 namespace {
@@ -39,7 +41,9 @@ class AddinLoaderTest : public ::testing::Test {
 };
 
 TEST_F(AddinLoaderTest, loadsTheRegisteredAddinAndDrivesItsModule) {
-  RegisterComClass(store, test::TestAddinClass(), KAVEX_TEST_ADDIN, TRegistrationScope::PerUser);
+  RegisterComClass(store, test::TestAddinClass(),
+                   kavex::test::TrustedLibrary(PathFromUtf8(KAVEX_TEST_ADDIN)),
+                   TRegistrationScope::PerUser);
   auto addins = LoadAll();
   EXPECT_TRUE(failures.empty());
   ASSERT_EQ(addins.size(), 1u);
@@ -55,7 +59,8 @@ TEST_F(AddinLoaderTest, loadsTheRegisteredAddinAndDrivesItsModule) {
 TEST_F(AddinLoaderTest, skipsAddinsThatDoNotLoadAtStartup) {
   TComClassInfo info = test::TestAddinClass();
   info.LoadBehavior = 1;
-  RegisterComClass(store, info, KAVEX_TEST_ADDIN, TRegistrationScope::AllUsers);
+  RegisterComClass(store, info, kavex::test::TrustedLibrary(PathFromUtf8(KAVEX_TEST_ADDIN)),
+                   TRegistrationScope::AllUsers);
   EXPECT_TRUE(LoadAll().empty());
   EXPECT_TRUE(failures.empty());
 }
@@ -64,7 +69,8 @@ TEST_F(AddinLoaderTest, reportsAddinsThatCannotBeLoadedAndLoadsTheRest) {
   TComClassInfo broken = test::TestAddinClass();
   broken.ServerName = "Broken";
   broken.ClassID = "{22222222-3333-4444-5555-666666666666}";
-  RegisterComClass(store, broken, KAVEX_BROKEN_ADDIN, TRegistrationScope::PerUser);
+  RegisterComClass(store, broken, kavex::test::TrustedLibrary(PathFromUtf8(KAVEX_BROKEN_ADDIN)),
+                   TRegistrationScope::PerUser);
   TComClassInfo missing = test::TestAddinClass();
   missing.ServerName = "Missing";
   missing.ClassID = "{33333333-4444-5555-6666-777777777777}";
@@ -72,8 +78,11 @@ TEST_F(AddinLoaderTest, reportsAddinsThatCannotBeLoadedAndLoadsTheRest) {
   TComClassInfo wrongClass = test::TestAddinClass();
   wrongClass.ServerName = "WrongClass";
   wrongClass.ClassID = "{44444444-5555-6666-7777-888888888888}";
-  RegisterComClass(store, wrongClass, KAVEX_TEST_ADDIN, TRegistrationScope::PerUser);
-  RegisterComClass(store, test::TestAddinClass(), KAVEX_TEST_ADDIN, TRegistrationScope::AllUsers);
+  RegisterComClass(store, wrongClass, kavex::test::TrustedLibrary(PathFromUtf8(KAVEX_TEST_ADDIN)),
+                   TRegistrationScope::PerUser);
+  RegisterComClass(store, test::TestAddinClass(),
+                   kavex::test::TrustedLibrary(PathFromUtf8(KAVEX_TEST_ADDIN)),
+                   TRegistrationScope::AllUsers);
 
   auto addins = LoadAll();
   ASSERT_EQ(addins.size(), 1u);
@@ -91,7 +100,8 @@ TEST_F(AddinLoaderTest, reportsAddinsThatCannotBeLoadedAndLoadsTheRest) {
 
 TEST_F(AddinLoaderTest, anAddinWhoseConnectFailedIsDisconnectedBeforeItIsUnloaded) {
   TComClassInfo info = test::FailingAddinClass();
-  RegisterComClass(store, info, KAVEX_FAILING_ADDIN, TRegistrationScope::PerUser);
+  RegisterComClass(store, info, kavex::test::TrustedLibrary(PathFromUtf8(KAVEX_FAILING_ADDIN)),
+                   TRegistrationScope::PerUser);
   auto addins = LoadAll();
   ASSERT_EQ(addins.size(), 1u);
   bool raised = false;

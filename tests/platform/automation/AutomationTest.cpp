@@ -3,6 +3,8 @@
 
 #include "platform/automation/OleObjects.h"
 #include "platform/windows/registry/Registry.h"
+#include "runtime/Utf8Path.h"
+#include "tests/support/TrustedLibrary.h"
 
 namespace kavex::platform::automation {
 namespace {
@@ -70,12 +72,12 @@ TEST(OleObjects, ClassKeysDecideWhatIsCreated) {
 
   // The library serves only its own class.
   RegisterInprocServer(RegistryRoot::LocalMachine, "Test.Other", "{0000-OTHER}",
-                       KAVEX_WORLDOX_SERVER_FILE);
+                       kavex::test::TrustedLibrary(PathFromUtf8(KAVEX_WORLDOX_SERVER_FILE)));
   EXPECT_EQ(message("Test.Other"), "ClassFactory cannot supply requested class");
 
   // Per-user keys come before machine-wide ones.
   RegisterInprocServer(RegistryRoot::CurrentUser, "Test.Other", ServerClassID,
-                       KAVEX_WORLDOX_SERVER_FILE);
+                       kavex::test::TrustedLibrary(PathFromUtf8(KAVEX_WORLDOX_SERVER_FILE)));
   EXPECT_EQ(message("Test.Other"), "created");
   UnregisterInprocServer(RegistryRoot::CurrentUser, "Test.Other", ServerClassID);
   EXPECT_EQ(message("Test.Other"), "ClassFactory cannot supply requested class");

@@ -14,8 +14,7 @@ std::filesystem::path MakeShortTempFolder() {
   for (int attempt = 0; attempt < 100; ++attempt) {
     GUID guid;
     if (::CoCreateGuid(&guid) != S_OK) break;
-    const std::filesystem::path folder =
-        base / ("kavex-" + std::to_string(guid.Data1 & 0xFFFFFFu));
+    const std::filesystem::path folder = base / ("kavex-" + std::to_string(guid.Data1 & 0xFFFFFFu));
     std::error_code error;
     if (std::filesystem::create_directory(folder, error)) return folder;
   }

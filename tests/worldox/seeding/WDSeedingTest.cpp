@@ -27,6 +27,7 @@
 #include "src/worldox/untSysWDforEmail.h"
 #include "tests/support/EnvironmentVariable.h"
 #include "tests/support/ShortTempFolder.h"
+#include "tests/support/TrustedLibrary.h"
 #include "tools/wdapi32/WdApi32.h"
 #include "tools/worldox-com/WorldoxComServer.h"
 
@@ -87,11 +88,12 @@ class WorldoxStandIns : public ::testing::Test {
     WriteConfigs();
     test::SetEnvVar(tools::wdapi32::ConfigVariable, Utf8FromPath(root_ / "wdapi.json"));
     test::SetEnvVar(tools::worldoxcom::ConfigVariable, Utf8FromPath(root_ / "com.json"));
-    test::SetEnvVar("KAVEX_LIBRARY_PATH",
-                    Utf8FromPath(PathFromUtf8(KAVEX_WDAPI32_FILE).parent_path()));
-    platform::automation::RegisterInprocServer(RegistryRoot::CurrentUser, tools::worldoxcom::ProgID,
-                                               tools::worldoxcom::ClassID,
-                                               KAVEX_WORLDOX_SERVER_FILE);
+    test::SetEnvVar(
+        "KAVEX_LIBRARY_PATH",
+        Utf8FromPath(kavex::test::TrustedLibrary(PathFromUtf8(KAVEX_WDAPI32_FILE)).parent_path()));
+    platform::automation::RegisterInprocServer(
+        RegistryRoot::CurrentUser, tools::worldoxcom::ProgID, tools::worldoxcom::ClassID,
+        kavex::test::TrustedLibrary(PathFromUtf8(KAVEX_WORLDOX_SERVER_FILE)));
   }
   void TearDown() override {
     platform::automation::UnregisterInprocServer(
@@ -296,9 +298,8 @@ TEST_F(WDEmailInterfaceTest, opensOneSessionWithTheDateTimeInTheUsersFormat) {
   // Windows know no brackets.
   const std::size_t comma = text.find(',');
   const auto digits = [](std::string_view part) {
-    return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
-      return c >= '0' && c <= '9';
-    });
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
   EXPECT_TRUE(digits(std::string_view(text).substr(0, comma)) &&
               (comma == std::string::npos || digits(std::string_view(text).substr(comma + 1))))
