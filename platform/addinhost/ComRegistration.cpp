@@ -111,8 +111,9 @@ windows::RegistryRoot RootOf(TRegistrationScope scope) {
                                               : windows::RegistryRoot::LocalMachine;
 }
 
-void RegisterComClass(const std::shared_ptr<windows::IRegistryKeys>& keys, const TComClassInfo& info,
-                      const std::filesystem::path& libraryFile, TRegistrationScope scope) {
+void RegisterComClass(const std::shared_ptr<windows::IRegistryKeys>& keys,
+                      const TComClassInfo& info, const std::filesystem::path& libraryFile,
+                      TRegistrationScope scope) {
   const TKeyNames names = CheckedNames(info);
   if (libraryFile.empty()) {
     throw ERegistrationError("The library file of the class is not known");

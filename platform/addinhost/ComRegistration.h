@@ -40,8 +40,9 @@ inline constexpr const char* kOutlookAddinsKey = "\\Software\\Microsoft\\Office\
 // FriendlyName, Description) under the scope's root. Raises ERegistrationError for an identity that
 // is not usable as key names (ids that are not GUIDs, a ProgID with "\"), and registry errors as
 // they come; what was written before a failure is removed again.
-void RegisterComClass(const std::shared_ptr<windows::IRegistryKeys>& keys, const TComClassInfo& info,
-                      const std::filesystem::path& libraryFile, TRegistrationScope scope);
+void RegisterComClass(const std::shared_ptr<windows::IRegistryKeys>& keys,
+                      const TComClassInfo& info, const std::filesystem::path& libraryFile,
+                      TRegistrationScope scope);
 // Removes those keys; keys already missing are no error.
 void UnregisterComClass(const std::shared_ptr<windows::IRegistryKeys>& keys,
                         const TComClassInfo& info, TRegistrationScope scope);

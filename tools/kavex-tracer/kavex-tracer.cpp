@@ -9,8 +9,8 @@
 
 #include "platform/windows/desktop/Desktop.h"
 #include "platform/windows/system/StopSignals.h"
-#include "runtime/Utf8Path.h"
 #include "runtime/Utf16.h"
+#include "runtime/Utf8Path.h"
 
 namespace {
 

@@ -64,9 +64,10 @@ std::string StackTrace(int maxFrames, std::size_t maxFrameBytes) {
 ReportLock::ReportLock(const std::filesystem::path& reportFile) {
   std::filesystem::path lockFile = reportFile;
   lockFile += ".lock";
-  const HANDLE file = ::CreateFileW(windows::WidePath(lockFile).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(windows::WidePath(lockFile).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
   OVERLAPPED whole{};
   if (file == INVALID_HANDLE_VALUE ||
       !::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {

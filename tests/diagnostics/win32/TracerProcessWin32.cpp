@@ -25,8 +25,9 @@ BOOL CALLBACK CloseWindowsOf(HWND hwnd, LPARAM processId) {
 TracerProcess::TracerProcess(const std::filesystem::path& stdoutFile,
                              const std::filesystem::path& outFile) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE output = ::CreateFileW(platform::windows::WidePath(stdoutFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                      &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE output =
+      ::CreateFileW(platform::windows::WidePath(stdoutFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (output == INVALID_HANDLE_VALUE) return;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -35,7 +36,8 @@ TracerProcess::TracerProcess(const std::filesystem::path& stdoutFile,
   startup.hStdOutput = output;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   const std::wstring program = platform::windows::WideText(KAVEX_TRACER);
-  std::wstring commandLine = Quoted(program) + L" --out " + Quoted(platform::windows::WidePath(outFile));
+  std::wstring commandLine =
+      Quoted(program) + L" --out " + Quoted(platform::windows::WidePath(outFile));
   PROCESS_INFORMATION started{};
   if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                        nullptr, &startup, &started)) {

@@ -55,7 +55,8 @@ class RegsvrWin32Test : public ::testing::Test {
 
   // What an earlier run that failed half-way may have left.
   void ForgetRegistration() {
-    for (const TRegistrationScope scope : {TRegistrationScope::PerUser, TRegistrationScope::AllUsers})
+    for (const TRegistrationScope scope :
+         {TRegistrationScope::PerUser, TRegistrationScope::AllUsers})
       UnregisterComClass(windows::DefaultRegistryKeys(), info, scope);
   }
 
@@ -122,17 +123,17 @@ TEST_F(RegsvrWin32Test, aHostLoadsTheRegisteredAddinAndRunsItsStartupAndShutdown
   };
   {
     std::vector<std::string> failures;
-    auto addins = LoadStartupAddins(
-        windows::DefaultRegistryKeys(),
-        [&](const TRegisteredAddin& addin, const std::string& reason) {
-          failures.push_back(addin.ProgID + ": " + reason);
-        });
+    auto addins = LoadStartupAddins(windows::DefaultRegistryKeys(),
+                                    [&](const TRegisteredAddin& addin, const std::string& reason) {
+                                      failures.push_back(addin.ProgID + ": " + reason);
+                                    });
     EXPECT_TRUE(failures.empty()) << failures.front();
     ASSERT_EQ(addins.size(), 1u);
     EXPECT_EQ(addins[0]->Registration().LibraryFile, library);
     addins[0]->Connect(app, ext_cm_Startup);
     addins[0]->StartupComplete();
-    EXPECT_EQ(drafts(), (std::vector<std::string>{"initialised in Outlook 16", "startup complete"}));
+    EXPECT_EQ(drafts(),
+              (std::vector<std::string>{"initialised in Outlook 16", "startup complete"}));
     addins[0]->BeginShutdown();
   }  // the host exits: disconnect, free, unload
   EXPECT_EQ(drafts().back(), "finalised");

@@ -90,8 +90,7 @@ TEST(CrashReporterTest, aReportNamesTheErrorClassItsMessageAndTheStack) {
 }
 
 TEST(CrashReporterTest, theDefaultFileIsInTheUsersDataFolder) {
-  EXPECT_EQ(CrashReporter::DefaultFile(),
-            windows::UserDataFolder() / "kavex" / "bugreport.txt");
+  EXPECT_EQ(CrashReporter::DefaultFile(), windows::UserDataFolder() / "kavex" / "bugreport.txt");
 }
 
 TEST(CrashReporterTest, theFileStopsGrowingAt100000BytesAndKeepsTheNewestReports) {

@@ -35,7 +35,8 @@ std::vector<std::string> SplitList(const std::wstring& list) {
   while (start < list.size()) {
     size_t end = list.find(L'\0', start);
     if (end == std::wstring::npos) end = list.size();
-    if (end > start) names.push_back(AnsiFromWide(std::wstring_view(list).substr(start, end - start)));
+    if (end > start)
+      names.push_back(AnsiFromWide(std::wstring_view(list).substr(start, end - start)));
     start = end + 1;
   }
   return names;

@@ -18,9 +18,9 @@ UINT_PTR SHAppBarMessage(DWORD dwMessage, APPBARDATA* pData) {
   system.cbSize = sizeof system;
   if (::SHAppBarMessage(ABM_GETTASKBARPOS, &system) == 0) return 0;
   pData->uEdge = system.uEdge;
-  pData->rc = RECT{static_cast<std::int32_t>(system.rc.left), static_cast<std::int32_t>(system.rc.top),
-                   static_cast<std::int32_t>(system.rc.right),
-                   static_cast<std::int32_t>(system.rc.bottom)};
+  pData->rc =
+      RECT{static_cast<std::int32_t>(system.rc.left), static_cast<std::int32_t>(system.rc.top),
+           static_cast<std::int32_t>(system.rc.right), static_cast<std::int32_t>(system.rc.bottom)};
   return 1;
 }
 

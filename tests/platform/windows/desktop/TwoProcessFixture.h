@@ -10,9 +10,9 @@
 #include <string>
 
 #include "DesktopTestSupport.h"
-#include "tests/support/PeerControl.h"
 #include "platform/windows/desktop/Desktop.h"
 #include "platform/windows/system/Process.h"
+#include "tests/support/PeerControl.h"
 
 namespace kavex::platform::windows::testing {
 
