@@ -7,8 +7,11 @@
 # start makes <folder> afresh: the shared secrets, a demo firm in which jdoe has a new random
 # password (<folder>/password, the user's alone) and the OS login of the programs' user, then
 # serves on a free loopback port: <folder>/url holds the base URL, <folder>/pid the server's pid.
+# A second server on the same firm serves HTTPS (<folder>/https-url, <folder>/https-pid) with a
+# certificate for localhost signed by a test CA (<folder>/tls/ca.pem); <folder>/tls/other-ca.pem
+# is a CA that signed nothing. The private keys stay in <folder>/tls, the user's alone.
 # With <wine>, the Security key goes into the registry of Wine's prefix ($WINEPREFIX) and the OS
-# login is Wine's user name. stop ends the server with SIGTERM, waits, and takes the Security key
+# login is Wine's user name. stop ends the servers with SIGTERM, waits, and takes the Security key
 # out of Wine's registry again. journals prints the journals the firm holds.
 set -euo pipefail
 
@@ -74,7 +77,7 @@ start() {
   local folder=$1 program=$2 wine=${3:-}
   [[ -x $program ]] || { echo "appserver-bridge: no program $program" >&2; exit 1; }
   # What an interrupted run left: its server goes first.
-  if [[ -f $folder/pid ]]; then stop "$folder" || true; fi
+  if [[ -f $folder/pid || -f $folder/https-pid ]]; then stop "$folder" || true; fi
   rm -rf "$folder"
   umask 077
   mkdir -p "$folder/registry" "$folder/tmp" "$folder/emaildata"
@@ -96,60 +99,115 @@ start() {
       --os-login "$login" <"$folder/password")
   if [[ -n $wine ]]; then import_secrets "$folder" "$wine"; fi
 
+  local tls=$folder/tls
+  if ! make_certificates "$tls" || ! serve "$folder" "" ||
+    ! serve "$folder" https- --tls-cert "$tls/server.pem" --tls-key "$tls/server.key"; then
+    stop "$folder" || true
+    exit 1
+  fi
+}
+
+# A test CA that signs a certificate for localhost (and 127.0.0.1), and a CA that signs nothing.
+# openssl writes keys to files only (private by the umask, and made so), its chatter kept aside
+# and shown only when it fails.
+make_certificates() {
+  local dir=$1
+  mkdir -p "$dir"
+  if ! sign_certificates "$dir" >"$dir/openssl.log" 2>&1; then
+    echo "appserver-bridge: openssl failed:" >&2
+    cat "$dir/openssl.log" >&2
+    return 1
+  fi
+  chmod 600 "$dir"/*.key
+  rm -f "$dir/server.csr" "$dir/server.ext" "$dir/openssl.log"
+}
+
+sign_certificates() {
+  local dir=$1 ca
+  for ca in ca other-ca; do
+    openssl req -x509 -newkey rsa:2048 -noenc -keyout "$dir/$ca.key" -out "$dir/$ca.pem" \
+      -days 2 -subj "/CN=Kavex bridge test $ca" \
+      -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign ||
+      return 1
+  done
+  openssl req -new -newkey rsa:2048 -noenc -keyout "$dir/server.key" -out "$dir/server.csr" \
+    -subj /CN=localhost || return 1
+  printf '%s\n' 'subjectAltName=DNS:localhost,IP:127.0.0.1' 'basicConstraints=CA:FALSE' \
+    'keyUsage=critical,digitalSignature,keyEncipherment' 'extendedKeyUsage=serverAuth' \
+    >"$dir/server.ext"
+  openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" \
+    -set_serial "0x$(openssl rand -hex 8)" -days 1 -extfile "$dir/server.ext" \
+    -out "$dir/server.pem"
+}
+
+# One kavex-appserver on the folder's firm, on a free port, with the given options:
+# <folder>/<prefix>url and <folder>/<prefix>pid.
+serve() {
+  local folder=$1 prefix=$2
+  shift 2
+  local program
+  program=$(<"$folder/program")
+  local out=$folder/${prefix}server.out err=$folder/${prefix}server.err
   # No standard stream of this script's: the test runner waits for those to close. The subshell
   # becomes the server (exec), so $! is the server's pid.
   (appserver_environment "$folder" &&
-    exec "$program" serve --port 0 --db "$folder/firm.db" --data-dir "$folder/emaildata") \
-    </dev/null >"$folder/server.out" 2>"$folder/server.err" &
+    exec "$program" serve --port 0 --db "$folder/firm.db" --data-dir "$folder/emaildata" "$@") \
+    </dev/null >"$out" 2>"$err" &
   local pid=$!
-  printf '%s\n' "$pid" >"$folder/pid"
+  printf '%s\n' "$pid" >"$folder/${prefix}pid"
   local line=""
   for ((i = 0; i < 600; ++i)); do
-    line=$(grep -m1 '^listening on ' "$folder/server.out" 2>/dev/null || true)
+    line=$(grep -m1 '^listening on ' "$out" 2>/dev/null || true)
     [[ -n $line ]] && break
     if ! alive "$pid"; then
       echo "appserver-bridge: the server ended:" >&2
-      cat "$folder/server.err" >&2
-      rm -f "$folder/pid"
-      exit 1
+      cat "$err" >&2
+      rm -f "$folder/${prefix}pid"
+      return 1
     fi
     sleep 0.1
   done
   if [[ -z $line ]]; then
     echo "appserver-bridge: no 'listening on' line" >&2
-    stop "$folder"
-    exit 1
+    return 1
   fi
-  printf '%s\n' "${line#listening on }" >"$folder/url"
+  printf '%s\n' "${line#listening on }" >"$folder/${prefix}url"
   echo "appserver-bridge: kavex-appserver $pid ${line}"
+}
+
+# Ends the server of <folder>/<prefix>pid.
+stop_server() {
+  local folder=$1 prefix=$2
+  [[ -f $folder/${prefix}pid ]] || return 0
+  local pid status=0
+  pid=$(<"$folder/${prefix}pid")
+  # Only a server this folder started, not a process that got its pid since.
+  if ! alive "$pid"; then
+    echo "appserver-bridge: kavex-appserver $pid had ended before the stop" >&2
+    status=1
+  elif ! tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qF "serve --port 0 --db $folder/firm.db"; then
+    echo "appserver-bridge: process $pid is not this folder's kavex-appserver" >&2
+    status=1
+  else
+    kill -TERM "$pid"
+    for ((i = 0; i < 300; ++i)); do
+      alive "$pid" || break
+      sleep 0.1
+    done
+    if alive "$pid"; then
+      echo "appserver-bridge: kavex-appserver $pid did not stop on SIGTERM" >&2
+      kill -KILL "$pid"
+      status=1
+    fi
+  fi
+  rm -f "$folder/${prefix}pid" "$folder/${prefix}url"
+  return "$status"
 }
 
 stop() {
   local folder=$1 status=0
-  if [[ -f $folder/pid ]]; then
-    local pid
-    pid=$(<"$folder/pid")
-    # Only the server this folder started, not a process that got its pid since.
-    if ! alive "$pid"; then
-      echo "appserver-bridge: kavex-appserver $pid had ended before the stop" >&2
-      status=1
-    elif ! tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qF "serve --port 0 --db $folder/firm.db"; then
-      echo "appserver-bridge: process $pid is not this folder's kavex-appserver" >&2
-      status=1
-    else
-      kill -TERM "$pid"
-      for ((i = 0; i < 300; ++i)); do
-        alive "$pid" || break
-        sleep 0.1
-      done
-      if alive "$pid"; then
-        echo "appserver-bridge: kavex-appserver $pid did not stop on SIGTERM" >&2
-        kill -KILL "$pid"
-        status=1
-      fi
-    fi
-    rm -f "$folder/pid" "$folder/url"
-  fi
+  stop_server "$folder" "" || status=1
+  stop_server "$folder" https- || status=1
   if [[ -f $folder/wine ]]; then
     local wine
     wine=$(<"$folder/wine")

@@ -77,6 +77,10 @@ std::string FailureText(DWORD error) {
     case ERROR_WINHTTP_SECURE_INVALID_CERT:
       return "SSL certificate problem: the server's certificate was not accepted (WinHTTP error " +
              std::to_string(error) + ")";
+    // Wine reports a certificate it refused so, the reason lost.
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+      return "SSL connect error: no secure channel was set up (WinHTTP error " +
+             std::to_string(error) + ")";
     default:
       return "WinHTTP error " + std::to_string(error);
   }

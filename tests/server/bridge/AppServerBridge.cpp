@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "runtime/Utf8Path.h"
+
 namespace kavex::bridge_test {
 namespace {
 
@@ -16,6 +18,14 @@ std::string FirstLine(const std::filesystem::path& file) {
   return line;
 }
 
+// The port of the folder's file holding a base URL on 127.0.0.1 with the scheme given.
+int LoopbackPort(const std::filesystem::path& file, const std::string& scheme) {
+  const std::string url = FirstLine(file);
+  const std::string loopback = scheme + "://127.0.0.1:";
+  if (url.rfind(loopback, 0) != 0) throw std::runtime_error("not a loopback base URL: " + url);
+  return std::stoi(url.substr(loopback.size()));
+}
+
 }  // namespace
 
 TBridgedServer ReadBridgedServer() {
@@ -25,10 +35,10 @@ TBridgedServer ReadBridgedServer() {
   TBridgedServer server;
   server.Folder = folder;
   server.BaseURL = FirstLine(server.Folder / "url");
-  const std::string loopback = "http://127.0.0.1:";
-  if (server.BaseURL.rfind(loopback, 0) != 0)
-    throw std::runtime_error("not a loopback base URL: " + server.BaseURL);
-  server.Port = std::stoi(server.BaseURL.substr(loopback.size()));
+  server.Port = LoopbackPort(server.Folder / "url", "http");
+  server.HttpsPort = LoopbackPort(server.Folder / "https-url", "https");
+  server.CAFile = Utf8FromPath(server.Folder / "tls" / "ca.pem");
+  server.OtherCAFile = Utf8FromPath(server.Folder / "tls" / "other-ca.pem");
   server.Password = FirstLine(server.Folder / "password");
   return server;
 }

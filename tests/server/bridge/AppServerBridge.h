@@ -11,10 +11,14 @@ struct TBridgedServer {
   std::filesystem::path Folder;
   std::string BaseURL;  // on 127.0.0.1
   int Port = 0;
-  std::string Password;  // jdoe's
+  int HttpsPort = 0;     // the same firm over HTTPS, its certificate for localhost
+  std::string CAFile;       // PEM of the CA that signed that certificate
+  std::string OtherCAFile;  // PEM of a CA that did not
+  std::string Password;     // jdoe's
 };
 
-// Reads the folder's url and password files; raises when the server is not there.
+// Reads the folder's url, https-url and password files and names its CA files; raises when the
+// servers are not there.
 TBridgedServer ReadBridgedServer();
 
 // Makes the registry the facade reads the one that holds the server's shared secrets.

@@ -16,6 +16,7 @@ using filing_test::TCaseListView;
 using filing_test::TCaseRow;
 using filing_test::TJournalSaveView;
 using session_test::CapturedPrompts;
+using session_test::WriteSetting;
 using session_test::WriteSettings;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -29,8 +30,8 @@ class BridgeTest : public ::testing::Test {
   }
   void SetUp() override { TEndPointHelper::ResetForTesting(); }
   // jdoe's saved settings. The host by name: the settings take 127.0.0.1 for "not set".
-  static void SaveSettings(bool useOSID, const std::string& password) {
-    WriteSettings("localhost", Server.Port, useOSID, "jdoe", password);
+  static void SaveSettings(bool useOSID, const std::string& password, int port = Server.Port) {
+    WriteSettings("localhost", port, useOSID, "jdoe", password);
   }
   static inline TBridgedServer Server;
 };
@@ -129,6 +130,88 @@ TEST_F(BridgeTest, AJournalIsSavedWithItsEmailData) {
   // A journal the server does not have: dropped silently, the caller learns it.
   EXPECT_EQ(facade.JournalUpdateData(oid + 1000, "no such journal"), udrFailed);
   EXPECT_TRUE(prompts.Notifications().empty());
+}
+
+// The CA-file setting while the object lives; an empty name is no setting.
+class ScopedCAFile {
+ public:
+  explicit ScopedCAFile(const std::string& file) { WriteSetting("CAFile", file); }
+  ~ScopedCAFile() { WriteSetting("CAFile", ""); }
+  ScopedCAFile(const ScopedCAFile&) = delete;
+  ScopedCAFile& operator=(const ScopedCAFile&) = delete;
+};
+
+// The server's certificate is for localhost, signed by the bridge's test CA, which the system
+// does not trust: only the CA file naming that CA lets the probe choose HTTPS.
+TEST_F(BridgeTest, HttpsServesTheSessionOnlyWhenTheCAFileNamesTheSigningCA) {
+  struct Row {
+    const char* Name;
+    std::string CAFile;
+    bool Trusted;
+  } rows[] = {
+      {"the signing CA", Server.CAFile, true},
+      {"another CA", Server.OtherCAFile, false},
+      {"no CA file: the system's trust", "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TEndPointHelper::ResetForTesting();
+    const ScopedCAFile caFile(row.CAFile);
+    CapturedPrompts prompts(true);
+    SaveSettings(false, Server.Password, Server.HttpsPort);
+    TAppServer facade;
+    EXPECT_EQ(facade.Connect(false), row.Trusted) << ::testing::PrintToString(facade.InternalLog());
+    EXPECT_EQ(TEndPointHelper::HttpsAvailable, row.Trusted);
+    EXPECT_FALSE(TEndPointHelper::HttpAvailable);  // the TLS port answers no plain HTTP
+    EXPECT_TRUE(prompts.Notifications().empty());
+    if (!row.Trusted) {
+      EXPECT_EQ(facade.LoginInfo(), nullptr);
+      continue;
+    }
+    ASSERT_NE(facade.LoginInfo(), nullptr);
+    EXPECT_EQ(facade.LoginInfo()->PersonOID, 1);
+    TCaseListView view(kCaseListSearchCases, "zoning");
+    facade.CaseListReload(view);
+    EXPECT_THAT(view.OIDs(), ElementsAre(1004));
+  }
+}
+
+// HTTPS once chosen stays chosen; when the CA file no longer names the signing CA, the login's
+// request is refused at the server's certificate: the user is told, and the journal it was for
+// never reaches the server's store (the bridge's journals check, CMakeLists.txt).
+TEST_F(BridgeTest, AnUntrustedChainRefusesTheRequestAndTheUserIsTold) {
+  {
+    const ScopedCAFile caFile(Server.CAFile);
+    SaveSettings(false, Server.Password, Server.HttpsPort);
+    TAppServer trusted;
+    ASSERT_TRUE(trusted.Connect(false)) << ::testing::PrintToString(trusted.InternalLog());
+    ASSERT_TRUE(TEndPointHelper::HttpsAvailable);
+  }
+  struct Row {
+    const char* Name;
+    std::string CAFile;
+    const char* Reason;  // Wine's WinHTTP names no reason for the system's refusal
+  } rows[] = {{"another CA", Server.OtherCAFile, "SSL certificate problem"},
+              {"no CA file", "", "SSL"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const ScopedCAFile caFile(row.CAFile);
+    CapturedPrompts prompts(true);
+    TAppServer facade;
+    TJournalSaveView view;
+    view.ActionOID = 501;
+    view.Notes = "Refused at the certificate";
+    view.JournalDateTime = EncodeDateTime(2026, 12, 14, 10, 0, 0, 0);
+    view.Parents.Add(1001, blCase, "ACME-0001", true);
+    EXPECT_EQ(facade.JournalSave(view), 0);
+    EXPECT_EQ(facade.LoginInfo(), nullptr);
+    EXPECT_TRUE(TEndPointHelper::HttpsAvailable);
+    const Lines shown = prompts.Notifications();
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string told = std::string(session_test::kTitle) + "|Login Failed - Exception: ";
+    EXPECT_EQ(shown[0].rfind(told, 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find(row.Reason), std::string::npos) << shown[0];
+  }
 }
 
 }  // namespace
