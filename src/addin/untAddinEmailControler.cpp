@@ -11,11 +11,10 @@
 #include "platform/windows/system/Guid.h"
 #include "platform/windows/system/TempPath.h"
 #include "runtime/Exceptions.h"
+#include "src/addin/untAddinHooks.h"
 #include "src/itemdata/untSYSIMailItemWrapper.h"
 #include "src/itemdata/untSysOfficePropertyAccess.h"
 #include "src/shared/StreamText.h"
-#include "src/ui/frmTCFeeEntry.h"
-#include "src/ui/frmTCJournalEntry.h"
 
 namespace kavex {
 
@@ -133,27 +132,31 @@ std::int32_t TAddinEmailControler::CreateSentEmailJournalForCaseNoData(
     const std::shared_ptr<outlook::OutlookItem>& pMailItem, std::int32_t pCaseOID,
     std::int32_t pTime, const std::string& pJournalInfo, const std::string& pRecipInfo,
     const std::string& lPossibleParty) {
+  const auto& dialog = AddinDialogHooks().CreateSentEmailJournal;
+  if (!dialog) return 0;
   TCurrentMail current(*this, pMailItem);
-  return TTCJournalEntry::CreateSentEmailJournal(pCaseOID, GetNotes(), std::string(), pTime,
-                                                 pJournalInfo, pRecipInfo, lPossibleParty);
+  return dialog(pCaseOID, GetNotes(), pTime, pJournalInfo, pRecipInfo, lPossibleParty);
 }
 
 std::int32_t TAddinEmailControler::CreateSentEmailJournalForContactNoData(
     const std::shared_ptr<outlook::OutlookItem>& pMailItem, std::int32_t pContactOID,
     std::int32_t pTime, const std::string& pJournalInfo, const std::string& pRecipInfo,
     const std::string& lPossibleParty) {
+  const auto& dialog = AddinDialogHooks().CreateSentEmailJournalForContact;
+  if (!dialog) return 0;
   TCurrentMail current(*this, pMailItem);
-  return TTCJournalEntry::CreateSentEmailJournalForContact(
-      pContactOID, GetNotes(), std::string(), pTime, pJournalInfo, pRecipInfo, lPossibleParty);
+  return dialog(pContactOID, GetNotes(), pTime, pJournalInfo, pRecipInfo, lPossibleParty);
 }
 
 std::int32_t TAddinEmailControler::CreateNewEmailJournal(
     const std::shared_ptr<outlook::OutlookItem>& pMailItem, std::int32_t pCaseOID,
     std::int32_t pTime) {
+  const auto& dialog = AddinDialogHooks().CreateIncomingEmailJournal;
+  if (!dialog) return 0;
   TCurrentMail current(*this, pMailItem);
   const std::string notes = GetNotes();
   const std::string data = GetMsgData();
-  return TTCJournalEntry::CreateIncomingEmailJournal(pCaseOID, notes, data, pTime);
+  return dialog(pCaseOID, notes, data, pTime);
 }
 
 std::int32_t TAddinEmailControler::CreateFeeForEmail(
@@ -165,7 +168,9 @@ std::int32_t TAddinEmailControler::CreateFeeForEmail(
         TSYSIMailItemWrapper::CreateFrom_MailItem(FMailItem);
     caseOID = OIDOrZero(reader->GetKavexCaseOID());
   }
-  return TTCFeeEntry::CreateFee(caseOID, GetNotes(), pTime);
+  const auto& dialog = AddinDialogHooks().CreateFeeForEmail;
+  if (!dialog) return 0;
+  return dialog(caseOID, GetNotes(), pTime);
 }
 
 std::string TAddinEmailControler::GetDataFromEmail(

@@ -2,6 +2,7 @@
 // start-up stages, the dialogs of the ribbon commands and the inspector task-pane classes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,25 @@ struct TAddinDialogHooks {
   std::function<void()> EditConnectionSettings;
   // The Fee Entry dialog for a new fee without case, notes or seconds (TTCFeeEntry.CreateFee).
   std::function<void()> CreateNewFee;
+
+  // The dialogs the email controller opens for a mail; each answers the saved journal's or fee's
+  // OID, 0 on Cancel. Times in seconds. Empty in a module without forms: nothing is filed then.
+  // The Journal Entry dialog for a sent email, filed to a case or to a contact.
+  std::function<std::int32_t(std::int32_t CaseOID, const std::string& Notes, std::int32_t Time,
+                             const std::string& JournalInfo, const std::string& RecipInfo,
+                             const std::string& PossibleParty)>
+      CreateSentEmailJournal;
+  std::function<std::int32_t(std::int32_t ContactOID, const std::string& Notes, std::int32_t Time,
+                             const std::string& JournalInfo, const std::string& RecipInfo,
+                             const std::string& PossibleParty)>
+      CreateSentEmailJournalForContact;
+  // The Journal Entry dialog for a received email with its data.
+  std::function<std::int32_t(std::int32_t CaseOID, const std::string& Notes,
+                             const std::string& Data, std::int32_t Time)>
+      CreateIncomingEmailJournal;
+  // The Fee Entry dialog for an email.
+  std::function<std::int32_t(std::int32_t CaseOID, const std::string& Notes, std::int32_t Time)>
+      CreateFeeForEmail;
 };
 TAddinDialogHooks& AddinDialogHooks();
 

@@ -38,6 +38,25 @@ void InitializeDialogWiring() {
   });
   AddinDialogHooks().EditConnectionSettings = [] { TTCConnectionSettings::DoEdit(); };
   AddinDialogHooks().CreateNewFee = [] { TTCFeeEntry::CreateFee(0, std::string(), 0); };
+  AddinDialogHooks().CreateSentEmailJournal = [](std::int32_t CaseOID, const std::string& Notes,
+                                                 std::int32_t Time, const std::string& JournalInfo,
+                                                 const std::string& RecipInfo,
+                                                 const std::string& PossibleParty) {
+    return TTCJournalEntry::CreateSentEmailJournal(CaseOID, Notes, std::string(), Time, JournalInfo,
+                                                   RecipInfo, PossibleParty);
+  };
+  AddinDialogHooks().CreateSentEmailJournalForContact =
+      [](std::int32_t ContactOID, const std::string& Notes, std::int32_t Time,
+         const std::string& JournalInfo, const std::string& RecipInfo,
+         const std::string& PossibleParty) {
+        return TTCJournalEntry::CreateSentEmailJournalForContact(
+            ContactOID, Notes, std::string(), Time, JournalInfo, RecipInfo, PossibleParty);
+      };
+  AddinDialogHooks().CreateIncomingEmailJournal = &TTCJournalEntry::CreateIncomingEmailJournal;
+  AddinDialogHooks().CreateFeeForEmail = [](std::int32_t CaseOID, const std::string& Notes,
+                                            std::int32_t Time) {
+    return TTCFeeEntry::CreateFee(CaseOID, Notes, Time);
+  };
   InitializePaneWiring();
 }
 

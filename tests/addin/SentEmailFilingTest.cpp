@@ -19,6 +19,7 @@
 #include "platform/windows/system/TempPath.h"
 #include "server/filing/FilingFixture.h"
 #include "src/addin/untAddinEmailControler.h"
+#include "src/addin/untAddinHooks.h"
 #include "src/addin/untDOTimer.h"
 #include "src/addin/untDialogWiring.h"
 #include "src/addin/untEmailJournalQue.h"
@@ -350,6 +351,24 @@ TEST_F(SentEmailFilingTest, BelowTheControllersLevelASendFilesNothing) {
   mail->Send();
   EXPECT_TRUE(mail->Sent());
   EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(Count("journals"), journals);
+}
+
+// A module without forms has no dialogs to fill: the controller files nothing and shows nothing.
+TEST_F(SentEmailFilingTest, WithoutItsDialogsTheControllerFilesNothing) {
+  StartFiling();
+  auto& dialogs = AddinDialogHooks();
+  dialogs.CreateSentEmailJournal = nullptr;
+  dialogs.CreateSentEmailJournalForContact = nullptr;
+  dialogs.CreateIncomingEmailJournal = nullptr;
+  dialogs.CreateFeeForEmail = nullptr;
+  TAddinEmailControler controler;
+  auto mail = std::dynamic_pointer_cast<outlook::MailItem>(app->CreateItem(outlook::olMailItem));
+  const std::int64_t journals = Count("journals");
+  EXPECT_EQ(controler.CreateSentEmailJournalForCaseNoData(mail, 1001, 60, "", "", ""), 0);
+  EXPECT_EQ(controler.CreateSentEmailJournalForContactNoData(mail, 2001, 60, "", "", ""), 0);
+  EXPECT_EQ(controler.CreateNewEmailJournal(mail, 1001, 60), 0);
+  EXPECT_EQ(controler.CreateFeeForEmail(mail, 60), 0);
   EXPECT_EQ(Count("journals"), journals);
 }
 
