@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/addinhost/ComRegistration.h"
-#include "platform/addinhost/qt/HostedUI.h"
+#include "platform/addinhost/HostedUI.h"
 #include "platform/addinhost/qt/QtDesktopPump.h"
 #include "platform/logkit/LogKit.h"
 #include "platform/outlook/Application.h"

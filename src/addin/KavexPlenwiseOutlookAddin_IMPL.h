@@ -10,7 +10,7 @@
 
 #include "platform/addinhost/AddinModule.h"
 #include "platform/addinhost/OutlookAppEvents.h"
-#include "platform/addinhost/qt/RibbonModel.h"
+#include "platform/addinhost/RibbonModel.h"
 #include "src/addin/intAddinModule.h"
 #include "src/addin/intFormsManager.h"
 #include "src/diagnostics/MsgTransceiver.h"

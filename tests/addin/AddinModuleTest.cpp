@@ -18,7 +18,7 @@
 // Qt after the logging kit, whose member "emit" Qt's keyword would rename.
 #include <QCoreApplication>
 
-#include "platform/addinhost/qt/HostedUI.h"
+#include "platform/addinhost/HostedUI.h"
 
 namespace kavex::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/addinhost/AddinDiscovery.h"
 #include "platform/addinhost/AddinLoader.h"
 #include "platform/addinhost/AddinModule.h"
-#include "platform/addinhost/qt/HostedUI.h"
+#include "platform/addinhost/HostedUI.h"
 #include "platform/outlook/Application.h"
 #include "platform/ui/CrashReporter.h"
 

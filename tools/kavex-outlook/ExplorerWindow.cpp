@@ -16,7 +16,7 @@
 #include <exception>
 
 #include "platform/addinhost/qt/RibbonBar.h"
-#include "platform/addinhost/qt/RibbonModel.h"
+#include "platform/addinhost/RibbonModel.h"
 #include "platform/outlook/Inspector.h"
 #include "platform/outlook/MemoryApplication.h"
 #include "platform/outlook/OutlookEnums.h"

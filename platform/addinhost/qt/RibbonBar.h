@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/addinhost/qt/RibbonModel.h"
+#include "platform/addinhost/RibbonModel.h"
 
 namespace kavex::platform::addinhost {
 

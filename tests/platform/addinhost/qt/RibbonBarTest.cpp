@@ -12,7 +12,7 @@
 #include "platform/addinhost/AddinModule.h"
 #include "platform/addinhost/qt/QtTestApplication.h"
 #include "platform/addinhost/qt/RibbonBar.h"
-#include "platform/addinhost/qt/RibbonModel.h"
+#include "platform/addinhost/RibbonModel.h"
 
 namespace kavex::platform::addinhost {
 namespace {

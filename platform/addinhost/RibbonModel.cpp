@@ -1,5 +1,5 @@
 // The declarative ribbon's building and checking.
-#include "platform/addinhost/qt/RibbonModel.h"
+#include "platform/addinhost/RibbonModel.h"
 
 #include <set>
 #include <stdexcept>

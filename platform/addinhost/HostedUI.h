@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/addinhost/qt/OlFormsManager.h"
-#include "platform/addinhost/qt/RibbonModel.h"
+#include "platform/addinhost/OlFormTypes.h"
+#include "platform/addinhost/RibbonModel.h"
 
 namespace kavex::platform::addinhost {
 
