@@ -71,6 +71,15 @@ void RequireText(std::string_view text, std::string_view what, std::size_t maxUt
   }
 }
 
+void RequireWindowClass(std::string_view className, bool hasProcedure) {
+  if (className.empty()) throw std::invalid_argument("a window class needs a name");
+  RequireText(className, "the window class name", kMaxClassNameUnits);
+  if (!hasProcedure) {
+    throw std::invalid_argument("window class \"" + std::string(className) +
+                                "\" needs a window procedure");
+  }
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -18,6 +18,13 @@ std::size_t Utf16Length(std::string_view utf8);
 // than maxUtf16Units.
 void RequireText(std::string_view text, std::string_view what, std::size_t maxUtf16Units);
 
+// The longest window class name Windows takes.
+inline constexpr std::size_t kMaxClassNameUnits = 256;
+
+// Throws std::invalid_argument for a window class without a name, with a name RequireText refuses,
+// or without a window procedure.
+void RequireWindowClass(std::string_view className, bool hasProcedure);
+
 // Windows compares class and message names without case; ASCII letters fold, others must match.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // The name with ASCII letters in lower case: a key under which names equal without case meet.

@@ -26,7 +26,6 @@ using desktop::WindowRecord;
 
 namespace {
 
-constexpr std::size_t kMaxClassNameUnits = 256;
 constexpr std::size_t kMaxTitleUnits = 32767;
 constexpr std::uint64_t kLastHandle = 0xFFFFFFFE;
 
@@ -74,14 +73,7 @@ bool TitleMatches(const char* wanted, const std::string& actual) {
 }  // namespace
 
 ATOM RegisterClass(const WNDCLASS& windowClass) {
-  if (windowClass.lpszClassName.empty()) {
-    throw std::invalid_argument("a window class needs a name");
-  }
-  desktop::RequireText(windowClass.lpszClassName, "the window class name", kMaxClassNameUnits);
-  if (!windowClass.lpfnWndProc) {
-    throw std::invalid_argument("window class \"" + windowClass.lpszClassName +
-                                "\" needs a window procedure");
-  }
+  desktop::RequireWindowClass(windowClass.lpszClassName, bool(windowClass.lpfnWndProc));
   const ATOM atom = Session::Get().AddClass(windowClass.lpszClassName, windowClass.lpfnWndProc);
   if (atom == 0) SetLastError(ERROR_CLASS_ALREADY_EXISTS);
   return atom;

@@ -2,39 +2,12 @@
 // sent) is below what an HTTP server library lets a handler do.
 #include "DroppingServer.h"
 
-#include <cstdlib>
+#include <string>
 #include <utility>
 
+#include "TestHttpServer.h"
+
 namespace kavex::remoting_test {
-namespace {
-
-// Reads one request (head and a Content-Length body); false when the peer closed first or the
-// server stops.
-bool ReadRequest(TSocket connection, const std::atomic<bool>& stopping, std::string& pending,
-                 std::string& body) {
-  char chunk[4096];
-  for (;;) {
-    const std::size_t head = pending.find("\r\n\r\n");
-    if (head != std::string::npos) {
-      std::size_t length = 0;
-      const std::size_t at = pending.find("Content-Length: ");
-      if (at != std::string::npos && at < head)
-        length = std::strtoul(&pending[at + 16], nullptr, 10);
-      if (pending.size() >= head + 4 + length) {
-        body = pending.substr(head + 4, length);
-        pending.erase(0, head + 4 + length);
-        return true;
-      }
-    }
-    if (stopping) return false;
-    if (!WaitReadable(connection, 50)) continue;
-    const long got = ReceiveSome(connection, chunk, sizeof chunk);
-    if (got <= 0) return false;
-    pending.append(chunk, static_cast<std::size_t>(got));
-  }
-}
-
-}  // namespace
 
 DroppingServer::DroppingServer(std::function<std::string(const std::string&)> answer)
     : FAnswer(std::move(answer)) {
@@ -68,10 +41,11 @@ void DroppingServer::Serve() {
 }
 
 void DroppingServer::ServeConnection(TSocket connection) {
-  std::string pending, body;
-  while (ReadRequest(connection, FStopping, pending, body)) {
+  std::string pending;
+  TTestRequest request;
+  while (ReadTestRequest(connection, FStopping, pending, request)) {
     if (++FRequests > 1) return;  // read, kept, never answered
-    const std::string answer = FAnswer(body);
+    const std::string answer = FAnswer(request.Body);
     SendAll(connection,
             "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                 std::to_string(answer.size()) + "\r\n\r\n" + answer);

@@ -32,9 +32,10 @@ const char* Reason(int status) {
   }
 }
 
-// Reads one request; false when the peer closed first or the server stops.
-bool ReadRequest(TSocket connection, const std::atomic<bool>& stopping, std::string& pending,
-                 TTestRequest& request) {
+}  // namespace
+
+bool ReadTestRequest(TSocket connection, const std::atomic<bool>& stopping, std::string& pending,
+                     TTestRequest& request) {
   char chunk[16 * 1024];
   for (;;) {
     const std::size_t head = pending.find("\r\n\r\n");
@@ -71,8 +72,6 @@ bool ReadRequest(TSocket connection, const std::atomic<bool>& stopping, std::str
     pending.append(chunk, static_cast<std::size_t>(got));
   }
 }
-
-}  // namespace
 
 std::string TTestRequest::Header(const std::string& lowerCaseName) const {
   const auto found = Headers.find(lowerCaseName);
@@ -114,7 +113,7 @@ void TestHttpServer::Serve() {
 void TestHttpServer::ServeConnection(TSocket connection, int peerPort) {
   std::string pending;
   TTestRequest request;
-  while (ReadRequest(connection, FStopping, pending, request)) {
+  while (ReadTestRequest(connection, FStopping, pending, request)) {
     request.RemotePort = peerPort;
     Handler handler;
     {

@@ -25,6 +25,11 @@ struct TTestRequest {
   std::string Header(const std::string& lowerCaseName) const;
 };
 
+// Reads one request (head and a Content-Length body) from a connection, keeping what follows in
+// pending; false when the peer closed first or the server stops.
+bool ReadTestRequest(TSocket connection, const std::atomic<bool>& stopping, std::string& pending,
+                     TTestRequest& request);
+
 struct TTestResponse {
   // An answer that goes on one byte every 20 ms: chunked without end, or under a Content-Length
   // it never reaches.

@@ -16,6 +16,7 @@ using filing_test::TCaseListView;
 using filing_test::TCaseRow;
 using filing_test::TJournalSaveView;
 using session_test::CapturedPrompts;
+using session_test::LoginLogLines;
 using session_test::WriteSetting;
 using session_test::WriteSettings;
 using ::testing::ElementsAre;
@@ -37,35 +38,16 @@ class BridgeTest : public ::testing::Test {
 };
 
 TEST_F(BridgeTest, BothLoginsSucceed) {
-  const TNetworkInfo& names = TNetworkInfo::Instance();
-  struct Row {
-    const char* Name;
-    bool UseOSID;
-    Lines Expected;  // without the trusted login's last two lines (server version follows)
-  } rows[] = {
-      {"trusted",
-       true,
-       {"--- Login --->", "OSID", "LoginName = [" + names.LoginName() + "]",
-        "ShortLoginName = [" + names.ShortLoginName() + "]", "Log in successful."}},
-      {"user and password",
-       false,
-       {"--- Login --->", "OSID is False", "Username = [jdoe]", "<--- Login ---"}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.Name);
+  for (const bool useOSID : {true, false}) {
+    SCOPED_TRACE(useOSID ? "trusted" : "user and password");
     CapturedPrompts prompts(true);
-    SaveSettings(row.UseOSID, Server.Password);
+    SaveSettings(useOSID, Server.Password);
     TAppServer server;
     ASSERT_TRUE(server.Connect(false)) << ::testing::PrintToString(server.InternalLog());
     ASSERT_NE(server.LoginInfo(), nullptr);
     EXPECT_EQ(server.LoginInfo()->PersonOID, 1);
     EXPECT_TRUE(server.HasBeenAuthenticated());
-    Lines expected = row.Expected;
-    if (row.UseOSID) {
-      expected.push_back("Server Version = [" + server.LoginInfo()->ServerVersion + "]");
-      expected.push_back("<--- Login ---");
-    }
-    EXPECT_EQ(server.InternalLog(), expected);
+    EXPECT_EQ(server.InternalLog(), LoginLogLines(useOSID, server.LoginInfo()->ServerVersion));
     EXPECT_TRUE(prompts.Notifications().empty());
     EXPECT_FALSE(server.CaseLabel().empty());
   }

@@ -40,35 +40,19 @@ class LoginTest : public ::testing::Test {
 AppServerProcess* LoginTest::Server = nullptr;
 
 TEST_F(LoginTest, BothLoginsWriteTheirLogLines) {
-  const TNetworkInfo& names = TNetworkInfo::Instance();
-  struct Row {
-    const char* Name;
-    bool UseOSID;
-    Lines Expected;  // without the trusted login's last two lines (server version follows)
-  } rows[] = {
-      {"trusted",
-       true,
-       {"--- Login --->", "OSID", "LoginName = [" + names.LoginName() + "]",
-        "ShortLoginName = [" + names.ShortLoginName() + "]", "Log in successful."}},
-      {"user and password",
-       false,
-       {"--- Login --->", "OSID is False", "Username = [jdoe]", "<--- Login ---"}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.Name);
+  for (const bool useOSID : {true, false}) {
+    SCOPED_TRACE(useOSID ? "trusted" : "user and password");
     CapturedPrompts prompts(true);
-    WriteSettings("localhost", Server->Port(), row.UseOSID, "jdoe", kPassword);
+    WriteSettings("localhost", Server->Port(), useOSID, "jdoe", kPassword);
     TAppServer server;
     ASSERT_TRUE(server.Connect(false));
     ASSERT_NE(server.LoginInfo(), nullptr);
     EXPECT_EQ(server.LoginInfo()->PersonOID, 1);
     EXPECT_TRUE(server.HasBeenAuthenticated());
-    Lines expected = row.Expected;
-    if (row.UseOSID) {
+    if (useOSID) {
       ASSERT_FALSE(server.LoginInfo()->ServerVersion.empty());
-      expected.push_back("Server Version = [" + server.LoginInfo()->ServerVersion + "]");
-      expected.push_back("<--- Login ---");
     }
+    const Lines expected = LoginLogLines(useOSID, server.LoginInfo()->ServerVersion);
     EXPECT_EQ(server.InternalLog(), expected);
     EXPECT_TRUE(prompts.Notifications().empty());
     for (const std::string& line : server.InternalLog())

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/windows/registry/Registry.h"
+#include "src/server/untNetworkInfo.h"
 #include "src/server/untSYSEncryption.h"
 
 namespace kavex::session_test {
@@ -41,6 +42,18 @@ std::vector<std::string> CapturedPrompts::Notifications() const {
     if (shown.kind == platform::ui::PromptKind::Notification)
       texts.push_back(shown.caption + "|" + shown.text);
   return texts;
+}
+
+std::vector<std::string> LoginLogLines(bool useOSID, const std::string& serverVersion) {
+  if (!useOSID) return {"--- Login --->", "OSID is False", "Username = [jdoe]", "<--- Login ---"};
+  const TNetworkInfo& names = TNetworkInfo::Instance();
+  return {"--- Login --->",
+          "OSID",
+          "LoginName = [" + names.LoginName() + "]",
+          "ShortLoginName = [" + names.ShortLoginName() + "]",
+          "Log in successful.",
+          "Server Version = [" + serverVersion + "]",
+          "<--- Login ---"};
 }
 
 }  // namespace kavex::session_test

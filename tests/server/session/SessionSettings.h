@@ -18,6 +18,10 @@ void WriteSettings(const std::string& host, int port, bool useOSID, const std::s
 // Writes a string value under HKEY_CURRENT_USER\Software\Kavex\KavexOffice.
 void WriteSetting(const std::string& name, const std::string& value);
 
+// The facade's log of a successful login as jdoe: the trusted login (its names from the system,
+// then the server's version) or the user-and-password one.
+std::vector<std::string> LoginLogLines(bool useOSID, const std::string& serverVersion);
+
 // Notifications as the user saw them, and the texts that went to the bus instead.
 class CapturedPrompts {
  public:

@@ -42,7 +42,6 @@ using desktop::NativeHandle;
 
 namespace {
 
-constexpr std::size_t kMaxClassNameUnits = 256;
 constexpr std::size_t kMaxTitleUnits = 32767;
 
 struct WindowState {
@@ -190,14 +189,7 @@ void RethrowProcedureError() {
 }  // namespace desktop
 
 ATOM RegisterClass(const WNDCLASS& windowClass) {
-  if (windowClass.lpszClassName.empty()) {
-    throw std::invalid_argument("a window class needs a name");
-  }
-  desktop::RequireText(windowClass.lpszClassName, "the window class name", kMaxClassNameUnits);
-  if (!windowClass.lpfnWndProc) {
-    throw std::invalid_argument("window class \"" + windowClass.lpszClassName +
-                                "\" needs a window procedure");
-  }
+  desktop::RequireWindowClass(windowClass.lpszClassName, bool(windowClass.lpfnWndProc));
   const std::wstring name = WideText(windowClass.lpszClassName);
   WNDCLASSEXW system{};
   system.cbSize = sizeof system;
@@ -285,7 +277,7 @@ std::string GetWindowText(HWND hWnd) {
 int GetWindowTextLength(HWND hWnd) { return ::GetWindowTextLengthW(Native(hWnd)); }
 
 std::string GetClassName(HWND hWnd) {
-  wchar_t buffer[kMaxClassNameUnits + 1];
+  wchar_t buffer[desktop::kMaxClassNameUnits + 1];
   const int length = ::GetClassNameW(Native(hWnd), buffer, static_cast<int>(std::size(buffer)));
   return Utf8Text(std::wstring_view(buffer, static_cast<std::size_t>(std::max(length, 0))));
 }
