@@ -72,6 +72,7 @@ set(KAVEX_WINDOWS_FOLDERS
   src/server
   src/emailmanager
   src/worldox
+  src/addin
   tools/kavex-email-manager
   tools/wdapi32
   tools/worldox-com

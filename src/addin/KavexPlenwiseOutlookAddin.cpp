@@ -5,12 +5,10 @@
 
 #include "platform/addinhost/ComExports.h"
 #include "platform/addinhost/ComServer.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/QtPromptService.h"
 #include "src/addin/AddinIdentity.h"
 #include "src/addin/KavexPlenwiseOutlookAddin_IMPL.h"
 #include "src/addin/untAddinHooks.h"
-#include "src/addin/untDialogWiring.h"
+#include "src/addin/untLibraryUnits.h"
 #include "src/diagnostics/untSYSCodeSite.h"
 #include "src/emailmanager/untCopyDataDebug.h"
 
@@ -24,16 +22,11 @@ struct TUnitLifetime {
     // An error here would end the host while it loads the library: the add-in loads without it.
     Guarded("trace switches", [] { kavex::InitializeCodeSiteUnit(); });
     Guarded("copy-data debug endpoint", [] { kavex::InitializeCopyDataUnit(); });
-    Guarded("dialogs", [] { kavex::InitializeDialogWiring(); });
-    // The library holds its own copy of the prompt service: its boxes are real Qt dialogs.
-    // Not make_shared: its type tag would be a unique symbol exported beside the entry points.
-    kavex::platform::ui::SetCurrentPromptService(
-        std::shared_ptr<kavex::platform::ui::PromptService>(
-            new kavex::platform::ui::QtPromptService()));
+    Guarded("prompts and dialogs", [] { kavex::InitializeWindowUnits(); });
   }
   ~TUnitLifetime() {
     Guarded("dialogs", [] { kavex::ClearAddinHooks(); });
-    kavex::platform::ui::SetCurrentPromptService(nullptr);
+    kavex::FinalizeWindowUnits();
     Guarded("copy-data debug endpoint", [] { kavex::FinalizeCopyDataUnit(); });
     Guarded("trace switches", [] { kavex::FinalizeCodeSiteUnit(); });
   }

@@ -10,7 +10,6 @@
 
 #include "platform/addinhost/ComRegistration.h"
 #include "platform/addinhost/HostedUI.h"
-#include "platform/addinhost/qt/QtDesktopPump.h"
 #include "platform/logkit/LogKit.h"
 #include "platform/outlook/Application.h"
 #include "platform/outlook/Inspector.h"
@@ -39,7 +38,6 @@
 #include "src/itemdata/untSysOfficePropertyAccess.h"
 #include "src/server/untAppServer.h"
 #include "src/server/untSysMatterCache.h"
-#include "src/ui/frmUIGrowlMessage.h"
 #include "src/worldox/untSysWDSeeding.h"
 
 namespace kavex {
@@ -59,8 +57,8 @@ TAddInModule*& Running() {
 
 // The one message window, without owner: made at stage 8, freed at finalisation. A plain pointer:
 // a window must never be freed at the library's unloading, after the application object is gone.
-TUIGrowlMessage*& GrowlMessage() {
-  static TUIGrowlMessage* window = nullptr;
+IAddinMessageWindow*& MessageWindow() {
+  static IAddinMessageWindow* window = nullptr;
   return window;
 }
 
@@ -112,7 +110,7 @@ bool SameGuid(std::string_view a, std::string_view b) {
 
 TAddInModule* RunningModule() { return Running(); }
 
-TUIGrowlMessage* UIGrowlMessage() { return GrowlMessage(); }
+IAddinMessageWindow* AddinMessageWindow() { return MessageWindow(); }
 
 // What the host's windows reach through QueryInterface.
 class TAddInModule::THostedUI final : public addinhost::IadxHostedUI {
@@ -154,7 +152,7 @@ TAddInModule::TAddInModule(platform::logkit::Manager& aKit, const TFormsManagerF
   OnAddInFinalize = [this](TadxCOMAddInModule& Sender) {
     if (adxOlFormsManager) adxOlFormsManager->Finalize();
     adxCOMAddInModuleAddInFinalize(Sender);
-    FDesktopPump.reset();
+    if (adxOlFormsManager) adxOlFormsManager->StopDesktopPump();
   };
   adxOutlookAppEvents1.OnItemSend =
       [this](TadxOutlookAppEvents& Sender, std::shared_ptr<outlook::OutlookItem> Item,
@@ -234,10 +232,10 @@ void TAddInModule::AddTaskPanes() {
 }
 
 void TAddInModule::StartDesktopPump() {
-  if (FDesktopPump) return;
+  // Without forms the host's own message loop serves the add-in's windows.
+  if (!adxOlFormsManager) return;
   try {
-    FDesktopPump =
-        std::make_unique<platform::addinhost::TQtDesktopPump>([this] { PumpDesktopMessages(); });
+    adxOlFormsManager->StartDesktopPump([this] { PumpDesktopMessages(); });
   } catch (const std::exception& error) {
     // Without a desktop the add-in's windows get no messages; the rest still works.
     FKit.CodeSite().Send(std::string("Desktop messages not pumped: ") + error.what());
@@ -466,7 +464,7 @@ void TAddInModule::RunStage(int Stage) {
     }
     case 8:
       // A host without windows (a headless one) has nowhere to show it.
-      if (TUIGrowlMessage::HostShowsWindows()) GrowlMessage() = new TUIGrowlMessage();
+      MessageWindow() = adxOlFormsManager->CreateMessageWindow().release();
       break;
     default:
       break;
@@ -493,7 +491,7 @@ void TAddInModule::adxCOMAddInModuleAddInFinalize(TadxCOMAddInModule& Sender) {
   FEmailControler.reset();
   FQueEmailItemList.reset();
   FQueStore.reset();
-  delete std::exchange(GrowlMessage(), nullptr);
+  delete std::exchange(MessageWindow(), nullptr);
   FFolderHook.reset();
   FMsgTransceiver.reset();
   // The field is empty before the facade goes, so nothing reaches it while it is freed.
@@ -714,7 +712,7 @@ void TAddInModule::MsgTransceiverReceiveMessage(TorMsgGroup Group, TorMessage Ms
   if (!FLog) return;
   FLog->En("MsgTransceiverReceiveMessage");
   // The facade's notifications that no system toast could show.
-  if (Msg == msgUpdateDataView && GrowlMessage()) GrowlMessage()->ShowMessage(Data.AsString());
+  if (Msg == msgUpdateDataView && MessageWindow()) MessageWindow()->ShowMessage(Data.AsString());
   FLog->Ex("MsgTransceiverReceiveMessage");
 }
 

@@ -20,10 +20,6 @@ namespace kavex {
 namespace platform::logkit {
 class Manager;
 }
-namespace platform::addinhost {
-class TQtDesktopPump;
-}  // namespace platform::addinhost
-
 class TAddinEmailControler;
 class TAppServer;
 class TEmailJournalStore;
@@ -35,7 +31,6 @@ class TOfficePropertyAccess;
 class TTimerObjList;
 class TWindowTimer;
 class TSYSOutlookZelkCommunicator;
-class TUIGrowlMessage;
 
 // The start-up stage level: stage n runs when it exceeds n. Read from the registry value
 // CodeLevel at every start-up; 15 when absent.
@@ -60,10 +55,11 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   using TadxCOMAddInModule = platform::addinhost::TadxCOMAddInModule;
   using TadxOutlookAppEvents = platform::addinhost::TadxOutlookAppEvents;
 
-  // On the process's logging kit, with the forms manager of the widget toolkit.
+  // On the process's logging kit, with the forms manager of the build: the widget toolkit's, or
+  // none in a build without it (untQtFormsManager.cpp, untModuleWithoutForms.cpp).
   TAddInModule();
   // On a logging kit of the caller's (tests, benchmarks); it must outlive the module. With the
-  // forms manager of the widget toolkit.
+  // forms manager of the build.
   explicit TAddInModule(platform::logkit::Manager& aKit);
   // With the forms manager aForms makes; an empty aForms gives a module without forms, whose
   // start-up skips the forms' stages (2 to 4, the message window of 8, the wiring of 1) as a lower
@@ -210,13 +206,12 @@ class TAddInModule final : public platform::addinhost::TadxCOMAddInModule, publi
   std::unique_ptr<IAddinFormsManager> adxOlFormsManager;  // nullptr: a module without forms
   class THostedUI;
   std::unique_ptr<THostedUI> FHostedUI;
-  std::unique_ptr<platform::addinhost::TQtDesktopPump> FDesktopPump;
   bool FTaskPanesAdded = false;
 };
 
 // The running module, or nullptr.
 TAddInModule* RunningModule();
 // The message window the module made at stage 8, or nullptr.
-TUIGrowlMessage* UIGrowlMessage();
+IAddinMessageWindow* AddinMessageWindow();
 
 }  // namespace kavex

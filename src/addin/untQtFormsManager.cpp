@@ -1,14 +1,32 @@
-// The module's forms manager on the widget toolkit, and the module's constructors that choose it:
-// the one unit of the module that a build without the toolkit leaves out.
+// The module's forms manager on the widget toolkit (task panes, message window, desktop pump), and
+// the module's constructors that choose it: the one unit of the module that a build without the
+// toolkit leaves out.
 #include <utility>
 
 #include "platform/addinhost/qt/OlFormsManager.h"
+#include "platform/addinhost/qt/QtDesktopPump.h"
 #include "platform/logkit/LogKit.h"
 #include "src/addin/KavexPlenwiseOutlookAddin_IMPL.h"
 #include "src/addin/intFormsManager.h"
+#include "src/ui/frmUIGrowlMessage.h"
 
 namespace kavex {
 namespace {
+
+class TQtMessageWindow final : public IAddinMessageWindow {
+ public:
+  // Without owner: freed with this, at finalisation, never at the library's unloading.
+  TQtMessageWindow() : FWindow(new TUIGrowlMessage()) {}
+  ~TQtMessageWindow() override { delete FWindow; }
+  TQtMessageWindow(const TQtMessageWindow&) = delete;
+  TQtMessageWindow& operator=(const TQtMessageWindow&) = delete;
+
+  void ShowMessage(const std::string& Msg) override { FWindow->ShowMessage(Msg); }
+  TUIGrowlMessage* Window() const { return FWindow; }
+
+ private:
+  TUIGrowlMessage* FWindow;
+};
 
 class TQtFormsManager final : public IAddinFormsManager {
  public:
@@ -24,8 +42,20 @@ class TQtFormsManager final : public IAddinFormsManager {
   void Initialize() override { FManager.Initialize(); }
   void Finalize() noexcept override { FManager.Finalize(); }
 
+  std::unique_ptr<IAddinMessageWindow> CreateMessageWindow() override {
+    // A host without windows (a headless one) has nowhere to show it.
+    if (!TUIGrowlMessage::HostShowsWindows()) return nullptr;
+    return std::make_unique<TQtMessageWindow>();
+  }
+
+  void StartDesktopPump(std::function<void()> PumpStep) override {
+    if (!FPump) FPump = std::make_unique<platform::addinhost::TQtDesktopPump>(std::move(PumpStep));
+  }
+  void StopDesktopPump() noexcept override { FPump.reset(); }
+
  private:
   platform::addinhost::TadxOlFormsManager FManager;
+  std::unique_ptr<platform::addinhost::TQtDesktopPump> FPump;
 };
 
 }  // namespace
@@ -33,6 +63,11 @@ class TQtFormsManager final : public IAddinFormsManager {
 std::unique_ptr<IAddinFormsManager> MakeQtFormsManager(
     platform::addinhost::TadxCOMAddInModule& Owner) {
   return std::make_unique<TQtFormsManager>(Owner);
+}
+
+TUIGrowlMessage* UIGrowlMessage() {
+  const auto* window = dynamic_cast<const TQtMessageWindow*>(AddinMessageWindow());
+  return window != nullptr ? window->Window() : nullptr;
 }
 
 TAddInModule::TAddInModule() : TAddInModule(platform::logkit::CodeSiteManager()) {}

@@ -79,6 +79,10 @@ TEST(AddinLibrary, registersLoadsRunsAndUnregistersThroughTheRegistry) {
     EXPECT_EQ(built.size(), 16u);
     EXPECT_EQ(built.substr(4, 1) + built.substr(7, 1) + built.substr(10, 1) + built.substr(13, 1),
               "-- :");
+    // The stamp is the library's string resource 1001.
+    const windows::RawResource resource = windows::ReadStringResource(library, 1001);
+    ASSERT_EQ(resource.Status, windows::ResourceLookup::Found);
+    EXPECT_EQ(resource.Data, built);
     loaded->Disconnect();
     EXPECT_FALSE(loaded->Connected());
   }
