@@ -73,7 +73,9 @@ set(KAVEX_WINDOWS_FOLDERS
   src/emailmanager
   src/worldox
   src/addin
+  tools/message-loop
   tools/kavex-email-manager
+  tools/kavex-outlook
   tools/wdapi32
   tools/worldox-com
   tools/worldox-installer
@@ -83,6 +85,7 @@ set(KAVEX_WINDOWS_FOLDERS
   tests/shared
   tests/diagnostics
   tests/itemdata
+  tests/addin
   tests/platform/windows/registry
   tests/platform/windows/ini
   tests/platform/windows/system

@@ -1,9 +1,8 @@
 // Loads, connects and shuts down the registered add-ins of the stand-in mail client.
 #include "tools/kavex-outlook/AddinHost.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <exception>
+#include <utility>
 
 #include "platform/addinhost/AddinDiscovery.h"
 #include "platform/addinhost/AddinLoader.h"
@@ -11,6 +10,7 @@
 #include "platform/addinhost/HostedUI.h"
 #include "platform/outlook/Application.h"
 #include "platform/ui/CrashReporter.h"
+#include "platform/windows/registry/RegistryKeys.h"
 
 namespace kavex::outlookhost {
 
@@ -37,11 +37,17 @@ std::string ErrorText(std::exception_ptr error) {
 }  // namespace
 
 TAddinHost::TAddinHost(std::shared_ptr<platform::outlook::Application> application,
-                       platform::windows::IRegistryStore& registry, TReport say, TReport warn)
+                       std::shared_ptr<platform::windows::IRegistryKeys> registry, TReport say,
+                       TReport warn)
     : FApplication(std::move(application)),
-      FRegistry(registry),
+      FRegistry(std::move(registry)),
       FSay(std::move(say)),
       FWarn(std::move(warn)) {}
+
+TAddinHost::TAddinHost(std::shared_ptr<platform::outlook::Application> application,
+                       platform::windows::IRegistryStore& registry, TReport say, TReport warn)
+    : TAddinHost(std::move(application), platform::windows::StoreRegistryKeys(registry),
+                 std::move(say), std::move(warn)) {}
 
 TAddinHost::~TAddinHost() { Shutdown({}); }
 
@@ -162,10 +168,7 @@ void TAddinHost::Shutdown(const std::function<void()>& beforeDisconnect) {
     guarded(*addin->Loaded, "OnDisconnection", [&] { addin->Loaded->Disconnect(); });
     FSay("add-in " + addin->Loaded->Registration().ProgID + " disconnected");
   }
-  // Widgets the add-ins let go of with deleteLater run their code: they go before the code does.
-  if (QCoreApplication::instance() != nullptr) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  if (FBeforeUnload) FBeforeUnload();
   while (!FAddins.empty()) {
     const std::string progID = FAddins.back()->Loaded->Registration().ProgID;
     FAddins.pop_back();

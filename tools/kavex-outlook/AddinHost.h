@@ -11,8 +11,9 @@
 class QWidget;
 
 namespace kavex::platform::windows {
+class IRegistryKeys;
 class IRegistryStore;
-}
+}  // namespace kavex::platform::windows
 
 namespace kavex::platform::addinhost {
 class TLoadedAddin;
@@ -30,7 +31,8 @@ struct THostedTab {
 };
 
 // Loads the add-ins Outlook would load at start-up, as Outlook finds them: through the add-in keys
-// and class keys of the registry. Everything runs on the host's one thread.
+// and class keys of the registry. Everything runs on the host's one thread. No widget toolkit: the
+// console host (Windows too) and the windowed one share it.
 class TAddinHost {
  public:
   using TReport = std::function<void(const std::string&)>;
@@ -38,6 +40,9 @@ class TAddinHost {
   using TContainer = std::function<QWidget*(platform::outlook::Inspector&)>;
 
   // say reports what happened; warn reports what went wrong (an add-in skipped, a failing call).
+  TAddinHost(std::shared_ptr<platform::outlook::Application> application,
+             std::shared_ptr<platform::windows::IRegistryKeys> registry, TReport say, TReport warn);
+  // On a registry store of the stand-in's, which must outlive the host.
   TAddinHost(std::shared_ptr<platform::outlook::Application> application,
              platform::windows::IRegistryStore& registry, TReport say, TReport warn);
   ~TAddinHost();
@@ -60,6 +65,12 @@ class TAddinHost {
 
   std::size_t ConnectedCount() const;
 
+  // Runs after the add-ins disconnected and before their code is unloaded: what the host's toolkit
+  // still holds of theirs (widgets let go of later) goes then.
+  void SetBeforeUnload(std::function<void()> beforeUnload) {
+    FBeforeUnload = std::move(beforeUnload);
+  }
+
  private:
   struct TAddin;
 
@@ -68,9 +79,10 @@ class TAddinHost {
   bool Connect(TAddin& addin, const std::string& progID, const TContainer& container);
 
   std::shared_ptr<platform::outlook::Application> FApplication;
-  platform::windows::IRegistryStore& FRegistry;
+  std::shared_ptr<platform::windows::IRegistryKeys> FRegistry;
   TReport FSay;
   TReport FWarn;
+  std::function<void()> FBeforeUnload;
   std::vector<std::unique_ptr<TAddin>> FAddins;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/outlook/MemoryApplication.h"
 #include "platform/outlook/OutlookItem.h"
 #include "platform/outlook/Recipients.h"
+#include "platform/windows/system/UserNames.h"
 #include "src/itemdata/untSYSIMailItemWrapper.h"
 #include "src/itemdata/untSYSJournalInfo.h"
 
@@ -119,6 +120,16 @@ void SeedSampleMailbox(outlook::MemoryApplication& application) {
   task->SetDueDate(std::floor(now) + 3.0);
   task->SetBody("Opposing counsel's motion was served on Monday; the response is due in 14 days.");
   task->Save();
+}
+
+platform::outlook::MailboxOptions OwnerMailboxOptions() {
+  platform::outlook::MailboxOptions options;
+  const std::string login = platform::windows::SystemUserNames().UserName();
+  if (!login.empty()) {
+    options.OwnerName = login;
+    options.OwnerAddress = login + "@harperlowe.example";
+  }
+  return options;
 }
 
 }  // namespace kavex::outlookhost

@@ -1,5 +1,7 @@
-// The mail, appointment and task a new mailbox of the stand-in mail client starts with.
+// The owner, mail, appointment and task a new mailbox of the stand-in mail client starts with.
 #pragma once
+
+#include "platform/outlook/MailboxOptions.h"
 
 namespace kavex::platform::outlook {
 class MemoryApplication;
@@ -11,5 +13,8 @@ namespace kavex::outlookhost {
 // desktop made (with their journal parents) in Drafts, one appointment in the Calendar and one task
 // in Tasks, dated from the mailbox's clock.
 void SeedSampleMailbox(platform::outlook::MemoryApplication& application);
+
+// A mailbox of the user logged on: their login as owner name and in the address.
+platform::outlook::MailboxOptions OwnerMailboxOptions();
 
 }  // namespace kavex::outlookhost

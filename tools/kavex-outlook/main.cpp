@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QPixmap>
 #include <QSocketNotifier>
@@ -29,7 +30,6 @@
 #include "platform/ui/QtScreenTaskbar.h"
 #include "platform/windows/registry/RegistryStore.h"
 #include "platform/windows/system/StopSignals.h"
-#include "platform/windows/system/UserNames.h"
 #include "tools/kavex-outlook/AddinHost.h"
 #include "tools/kavex-outlook/DesktopPump.h"
 #include "tools/kavex-outlook/ExplorerWindow.h"
@@ -87,16 +87,6 @@ void Stop() {
   QCoreApplication::exit(0);
 }
 
-outlook::MailboxOptions OwnerOptions() {
-  outlook::MailboxOptions options;
-  const std::string login = kavex::platform::windows::SystemUserNames().UserName();
-  if (!login.empty()) {
-    options.OwnerName = login;
-    options.OwnerAddress = login + "@harperlowe.example";
-  }
-  return options;
-}
-
 // The pause between the demo's steps when a person watches it.
 constexpr int kDemoStepDelayMs = 800;
 // A script is a page of steps; anything far larger is no script.
@@ -145,7 +135,7 @@ std::optional<outlook::MailboxFile> OpenStore(
     std::shared_ptr<outlook::MemoryApplication>& application) {
   outlook::MailboxFile store(outlook::MailboxFile::DefaultPath());
   try {
-    outlook::MailboxOpened opened = store.Open(OwnerOptions());
+    outlook::MailboxOpened opened = store.Open(host::OwnerMailboxOptions());
     if (!opened.Problem.empty()) {
       Warn("the kept mailbox " + store.Path().string() + " is damaged (" + opened.Problem +
            "); it is set aside as " + opened.SetAside.string() + " and the sample mailbox is used");
@@ -235,7 +225,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<outlook::MemoryApplication> mailbox;
     if (!freshMailbox) store = OpenStore(mailbox);
     if (!mailbox) {
-      mailbox = outlook::MemoryApplication::Create(OwnerOptions());
+      mailbox = outlook::MemoryApplication::Create(host::OwnerMailboxOptions());
       host::SeedSampleMailbox(*mailbox);
     }
     // Every change is kept at once: the host may be ended at any moment, as Outlook may.
@@ -269,6 +259,9 @@ int main(int argc, char** argv) {
     // The explorer listens to the application before any add-in does.
     host::TExplorerWindow explorer(mailbox);
     host::TAddinHost addins(mailbox, kavex::platform::windows::DefaultRegistryStore(), Say, Warn);
+    // Widgets the add-ins let go of with deleteLater run their code: they go before the code does.
+    addins.SetBeforeUnload(
+        [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
     addins.Start(
         [&explorer](outlook::Inspector& inspector) {
           return explorer.TaskPaneContainer(inspector);

@@ -1,7 +1,6 @@
 // kavex-tracer: the stand-in tracer viewer. Owns the window titled "Kavex Tracer" on the desktop
 // and prints every tracer line it receives.
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -11,6 +10,7 @@
 #include "platform/windows/system/StopSignals.h"
 #include "runtime/Utf16.h"
 #include "runtime/Utf8Path.h"
+#include "tools/message-loop/MessageLoop.h"
 
 namespace {
 
@@ -36,28 +36,6 @@ class Tracer {
  private:
   std::ofstream* FOutFile;
 };
-
-// How often the loop looks for a stop request between messages.
-constexpr windows::UINT kStopCheckMs = 100;
-
-// Pumps the window's messages until a stop request or WM_QUIT.
-int RunLoop() {
-  const windows::UINT_PTR timer = windows::SetTimer(
-      0, 0, kStopCheckMs, [](windows::HWND, windows::UINT, windows::UINT_PTR, windows::DWORD) {
-        if (windows::WaitForStopSignal(std::chrono::milliseconds(0))) windows::PostQuitMessage(0);
-      });
-  if (timer == 0) {
-    std::cerr << "kavex-tracer: the stop timer cannot be set\n";
-    return 1;
-  }
-  windows::MSG message;
-  while (windows::GetMessage(&message, 0, 0, 0)) {
-    windows::TranslateMessage(&message);
-    windows::DispatchMessage(&message);
-  }
-  windows::KillTimer(0, timer);
-  return static_cast<int>(message.wParam);
-}
 
 }  // namespace
 
@@ -102,10 +80,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     const windows::HWND hwnd = windows::CreateWindowEx(0, kWindowClass, title, 0);
-    const int code = RunLoop();
+    kavex::tools::RunMessageLoop();
     if (windows::IsWindow(hwnd)) windows::DestroyWindow(hwnd);
     windows::UnregisterClass(kWindowClass);
-    return code;
+    return 0;
   } catch (const std::exception& e) {
     std::cerr << "kavex-tracer: " << e.what() << '\n';
     return 1;

@@ -1,0 +1,249 @@
+// The real add-in library under Wine: its resources and exports, Windows' own regsvr32 on it, and
+// the console mail client loading it through its class key and running its start-up and shutdown
+// with the tracer copy on, so its lines reach a real "Kavex Tracer" window.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/addinhost/AddinDiscovery.h"
+#include "platform/addinhost/ComRegistration.h"
+#include "platform/windows/desktop/Desktop.h"
+#include "platform/windows/registry/Registry.h"
+#include "platform/windows/registry/RegistryKeys.h"
+#include "platform/windows/system/Process.h"
+#include "platform/windows/system/RawResources.h"
+#include "platform/windows/win32/WideText.h"
+#include "runtime/Utf8Path.h"
+#include "src/addin/AddinIdentity.h"
+#include "tests/diagnostics/TracerProcess.h"
+#include "tests/platform/addinhost/RegisteredKeys.h"
+
+// After our headers: the system's macros must not rename our functions.
+#include <windows.h>
+#undef FindWindow
+
+namespace kavex {
+namespace {
+
+namespace addinhost = platform::addinhost;
+namespace windows = platform::windows;
+using windows::RegistryRoot;
+
+constexpr const char* kOfficeKey = "\\Software\\Kavex\\KavexOffice";
+
+std::filesystem::path SystemRegsvr32() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  return std::filesystem::path(std::wstring(folder, length)) / "regsvr32.exe";
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of a program's text output, CR LF or LF.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) {
+    std::string line = text.substr(from, at - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Whether the viewer printed a tracer line of the add-in's logger ("OA-") of that kind ("Enter",
+// "Exit", or "" for a plain line) and text: "<kind, right-aligned>\tOA-<time>|<text>".
+bool Traced(const std::vector<std::string>& lines, const std::string& kind,
+            const std::string& text) {
+  for (const std::string& line : lines) {
+    const std::size_t tab = line.find('\t');
+    const std::size_t bar = line.find('|');
+    if (tab == std::string::npos || bar == std::string::npos || bar < tab) continue;
+    const std::size_t start = line.find_first_not_of(' ');
+    const std::string seenKind = start < tab ? line.substr(start, tab - start) : std::string();
+    if (seenKind == kind && line.compare(tab + 1, 3, "OA-") == 0 && line.substr(bar + 1) == text)
+      return true;
+  }
+  return false;
+}
+
+// Runs a program with its standard output in a file and waits for its end; its exit code, or -1.
+int RunWithOutput(const std::filesystem::path& program, const std::wstring& arguments,
+                  const std::filesystem::path& output) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE file =
+      ::CreateFileW(windows::WidePath(output).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = file;
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  std::wstring commandLine = L"\"" + windows::WidePath(program) + L"\" " + arguments;
+  PROCESS_INFORMATION started{};
+  const bool ran = ::CreateProcessW(windows::WidePath(program).c_str(), commandLine.data(), nullptr,
+                                    nullptr, TRUE, 0, nullptr, nullptr, &startup, &started);
+  ::CloseHandle(file);
+  if (!ran) return -1;
+  ::CloseHandle(started.hThread);
+  DWORD code = static_cast<DWORD>(-1);
+  if (::WaitForSingleObject(started.hProcess, 120000) != WAIT_OBJECT_0 ||
+      !::GetExitCodeProcess(started.hProcess, &code)) {
+    ::TerminateProcess(started.hProcess, 1);
+    code = static_cast<DWORD>(-1);
+  }
+  ::CloseHandle(started.hProcess);
+  return static_cast<int>(code);
+}
+
+windows::HWND WaitForWindow(const char* title) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (const windows::HWND hwnd = windows::FindWindow(nullptr, title)) return hwnd;
+    windows::MsgWaitForInput(20);
+  }
+  return 0;
+}
+
+class AddinLibraryWin32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / "addin-library" /
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // A copy of its own, so the ".ini" beside it belongs to this test only.
+    library = folder / "KavexPlenwiseOutlookAddin.dll";
+    std::filesystem::copy_file(PathFromUtf8(KAVEX_ADDIN_LIBRARY), library);
+    ForgetRegistration();
+  }
+  void TearDown() override {
+    ForgetRegistration();
+    windows::TRegistry reg;
+    if (reg.OpenKey(kOfficeKey, false)) {
+      for (const char* name : {"TraceOn", "KavexTracer"})
+        if (reg.ValueExists(name)) reg.DeleteValue(name);
+    }
+  }
+
+  // What an earlier run that failed half-way may have left.
+  void ForgetRegistration() {
+    for (const auto scope :
+         {addinhost::TRegistrationScope::PerUser, addinhost::TRegistrationScope::AllUsers})
+      addinhost::UnregisterComClass(windows::DefaultRegistryKeys(), info, scope);
+  }
+
+  int Regsvr32(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "/s");
+    auto process = windows::SpawnProcessStarter().Start({SystemRegsvr32(), arguments, {}});
+    if (!process->WaitForExit(std::chrono::seconds(60), [] {})) return -1;
+    return process->ExitCode().value_or(-1);
+  }
+
+  std::string LibraryText() const { return Utf8FromPath(library); }
+
+  addinhost::TComClassInfo info = KavexPlenwiseOutlookAddinClass();
+  std::filesystem::path folder;
+  std::filesystem::path library;
+};
+
+TEST_F(AddinLibraryWin32Test, carriesItsBuildTimeAndPushStamp) {
+  const windows::RawResource built = windows::ReadStringResource(library, 1001);
+  ASSERT_EQ(built.Status, windows::ResourceLookup::Found);
+  ASSERT_EQ(built.Data.size(), 16u) << built.Data;
+  EXPECT_EQ(built.Data.substr(4, 1) + built.Data.substr(7, 1) + built.Data.substr(10, 1) +
+                built.Data.substr(13, 1),
+            "-- :");
+  const windows::RawResource stamp = windows::ReadRawResource(library, "LastPushTrigger");
+  ASSERT_EQ(stamp.Status, windows::ResourceLookup::Found);
+  EXPECT_EQ(stamp.Data, ReadFile(PathFromUtf8(KAVEX_LAST_PUSH_TRIGGER)));
+}
+
+TEST_F(AddinLibraryWin32Test, regsvr32RegistersPerUserWithTheIniAndMachineWideWithout) {
+  std::ofstream(folder / "KavexPlenwiseOutlookAddin.ini") << "[CONFIG]\r\nPRIVILEGES=USER\r\n";
+  ASSERT_EQ(Regsvr32({LibraryText()}), 0);
+  EXPECT_EQ(addinhost::test::InprocServer(RegistryRoot::CurrentUser, info), LibraryText());
+  EXPECT_TRUE(addinhost::test::AddinKeyExists(RegistryRoot::CurrentUser, info));
+  EXPECT_FALSE(addinhost::test::AddinKeyExists(RegistryRoot::LocalMachine, info));
+  const auto addins = addinhost::ListRegisteredAddins(windows::DefaultRegistryKeys());
+  ASSERT_EQ(addins.size(), 1u);
+  EXPECT_EQ(addins[0].ProgID, "KavexPlenwiseOutlookAddin.Kavex_Plenwise");
+  EXPECT_TRUE(addins[0].LoadsAtStartup());
+  ASSERT_EQ(Regsvr32({"/u", LibraryText()}), 0);
+  EXPECT_EQ(addinhost::test::InprocServer(RegistryRoot::CurrentUser, info), "<none>");
+  EXPECT_FALSE(addinhost::test::AddinKeyExists(RegistryRoot::CurrentUser, info));
+
+  std::filesystem::remove(folder / "KavexPlenwiseOutlookAddin.ini");
+  ASSERT_EQ(Regsvr32({LibraryText()}), 0);
+  EXPECT_EQ(addinhost::test::InprocServer(RegistryRoot::LocalMachine, info), LibraryText());
+  EXPECT_TRUE(addinhost::test::AddinKeyExists(RegistryRoot::LocalMachine, info));
+  EXPECT_FALSE(addinhost::test::AddinKeyExists(RegistryRoot::CurrentUser, info));
+  ASSERT_EQ(Regsvr32({"/u", LibraryText()}), 0);
+  EXPECT_EQ(addinhost::test::InprocServer(RegistryRoot::LocalMachine, info), "<none>");
+  EXPECT_FALSE(addinhost::test::AddinKeyExists(RegistryRoot::LocalMachine, info));
+  EXPECT_TRUE(addinhost::ListRegisteredAddins(windows::DefaultRegistryKeys()).empty());
+}
+
+// The console mail client finds the add-in regsvr32 registered, loads it, starts it and shuts it
+// down; the add-in's logger sends its lines to the tracer viewer's window all along.
+TEST_F(AddinLibraryWin32Test, theConsoleHostRunsItsStartupAndShutdownWithTheTracerCopy) {
+  std::ofstream(folder / "KavexPlenwiseOutlookAddin.ini") << "[CONFIG]\r\nPRIVILEGES=USER\r\n";
+  ASSERT_EQ(Regsvr32({LibraryText()}), 0);
+  {
+    windows::TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kOfficeKey, true));
+    reg.WriteBool("TraceOn", true);
+    reg.WriteBool("KavexTracer", true);
+  }
+  testing::TracerProcess tracer(folder / "tracer-stdout.txt", folder / "tracer.txt");
+  ASSERT_TRUE(tracer.Started());
+  ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
+
+  const int code =
+      RunWithOutput(PathFromUtf8(KAVEX_OUTLOOK_CONSOLE), L"--run-seconds 2", folder / "host.txt");
+  const std::vector<std::string> host = Lines(ReadFile(folder / "host.txt"));
+  EXPECT_EQ(code, 0);
+  const std::string say = "kavex-outlook-console: ";
+  const std::string progID = "add-in KavexPlenwiseOutlookAddin.Kavex_Plenwise";
+  EXPECT_EQ(host,
+            (std::vector<std::string>{
+                host.empty() ? std::string() : host.front(),
+                say + progID + " (\"" + info.FriendlyName + "\") loaded from " + LibraryText(),
+                say + progID + " connected", say + "started with 1 add-in(s) connected",
+                say + "run time is up", say + "stopping", say + progID + " disconnected",
+                say + progID + " unloaded", say + "stopped"}));
+  EXPECT_TRUE(tracer.Terminate()) << "the viewer did not end cleanly";
+
+  // The start-up's banner with the library's string 1001, its stages, and the finalisation.
+  const std::string built = windows::ReadStringResource(library, 1001).Data;
+  const std::vector<std::string> traced = Lines(ReadFile(folder / "tracer.txt"));
+  EXPECT_TRUE(Traced(traced, "Enter", "adxCOMAddInModuleAddInInitialize"));
+  EXPECT_TRUE(Traced(traced, "", "Build Time: " + built));
+  EXPECT_TRUE(Traced(traced, "", "RegisterForAllUsers: 0")) << "registered per user";
+  // The forms' stages (2 to 4, 8) are skipped in a library without them; the others run.
+  for (const int stage : {1, 5, 6, 7, 9, 10})
+    EXPECT_TRUE(Traced(traced, "Enter", "CodeLevel > " + std::to_string(stage))) << stage;
+  for (const int stage : {2, 3, 4, 8})
+    EXPECT_FALSE(Traced(traced, "Enter", "CodeLevel > " + std::to_string(stage))) << stage;
+  EXPECT_TRUE(Traced(traced, "Exit", "adxCOMAddInModuleAddInStartupComplete"));
+  EXPECT_TRUE(Traced(traced, "Enter", "adxCOMAddInModuleAddInFinalize"));
+  EXPECT_TRUE(Traced(traced, "", "Before Log Dispose."));
+  windows::TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kOfficeKey));
+  EXPECT_EQ(reg.ReadString("BuildTimeStamp"), built);
+
+  ASSERT_EQ(Regsvr32({"/u", LibraryText()}), 0);
+}
+
+}  // namespace
+}  // namespace kavex
