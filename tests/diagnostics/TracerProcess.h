@@ -26,4 +26,8 @@ class TracerProcess {
   void* handle_ = nullptr;  // the process handle on Windows
 };
 
+// Waits up to 30 seconds, with the caller's messages flowing, for a window titled "Kavex Tracer";
+// false when none came.
+bool WaitForTracerWindow();
+
 }  // namespace kavex::testing

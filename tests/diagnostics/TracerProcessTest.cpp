@@ -40,15 +40,6 @@ std::vector<std::string> PrintedLines(const std::string& text) {
   return lines;
 }
 
-windows::HWND WaitForWindow(const char* title) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (const windows::HWND hwnd = windows::FindWindow(nullptr, title)) return hwnd;
-    windows::MsgWaitForInput(20);
-  }
-  return 0;
-}
-
 // The registry switch that sends a logger's lines to the viewer.
 void SwitchTracerCopyOn() {
   windows::TRegistry registry;
@@ -63,7 +54,7 @@ TEST(TracerProcess, PrintsExactlyTheLinesTheLoggerSends) {
   const std::filesystem::path folder = testing::FreshTestFolder();
   testing::TracerProcess tracer(folder / "stdout.txt", folder / "out.txt");
   ASSERT_TRUE(tracer.Started());
-  ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
+  ASSERT_TRUE(testing::WaitForTracerWindow()) << "kavex-tracer did not open its window";
 
   ASSERT_NO_FATAL_FAILURE(SwitchTracerCopyOn());
   TLogger logger;
@@ -88,7 +79,7 @@ TEST(TracerProcess, AStoppedViewerDoesNotHoldTheLogger) {
   const std::filesystem::path folder = testing::FreshTestFolder();
   testing::TracerProcess tracer(folder / "stdout.txt", folder / "out.txt");
   ASSERT_TRUE(tracer.Started());
-  ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
+  ASSERT_TRUE(testing::WaitForTracerWindow()) << "kavex-tracer did not open its window";
   ASSERT_NO_FATAL_FAILURE(SwitchTracerCopyOn());
   TLogger logger;
   logger.Log("while the viewer answers");  // the link to the viewer stands before it stops
@@ -112,7 +103,7 @@ TEST(TracerProcess, AViewerThatHungGetsNoMoreLinesANewOneDoes) {
   {
     testing::TracerProcess hung(folder / "hung.txt", folder / "hung.out");
     ASSERT_TRUE(hung.Started());
-    ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
+    ASSERT_TRUE(testing::WaitForTracerWindow()) << "kavex-tracer did not open its window";
     logger.Log("while the viewer answers");
     hung.Suspend();
     auto sent = std::async(std::launch::async, [&] {
@@ -130,7 +121,7 @@ TEST(TracerProcess, AViewerThatHungGetsNoMoreLinesANewOneDoes) {
   }
   testing::TracerProcess fresh(folder / "fresh.txt", folder / "fresh.out");
   ASSERT_TRUE(fresh.Started());
-  ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "the new kavex-tracer did not open its window";
+  ASSERT_TRUE(testing::WaitForTracerWindow()) << "the new kavex-tracer did not open its window";
   logger.Log("to the new viewer");
   EXPECT_NE(testing::ReadFile(folder / "fresh.txt").find("to the new viewer"), std::string::npos);
   EXPECT_EQ(SplitLines(logger.Contents(), "\r\n").size(), 6u) << "every line is still kept";

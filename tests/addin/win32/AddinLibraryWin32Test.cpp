@@ -12,7 +12,6 @@
 
 #include "platform/addinhost/AddinDiscovery.h"
 #include "platform/addinhost/ComRegistration.h"
-#include "platform/windows/desktop/Desktop.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/registry/RegistryKeys.h"
 #include "platform/windows/system/Process.h"
@@ -22,10 +21,10 @@
 #include "src/addin/AddinIdentity.h"
 #include "tests/diagnostics/TracerProcess.h"
 #include "tests/platform/addinhost/RegisteredKeys.h"
+#include "tests/support/ProcessWithOutput.h"
 
 // After our headers: the system's macros must not rename our functions.
 #include <windows.h>
-#undef FindWindow
 
 namespace kavex {
 namespace {
@@ -78,41 +77,16 @@ bool Traced(const std::vector<std::string>& lines, const std::string& kind,
 // Runs a program with its standard output in a file and waits for its end; its exit code, or -1.
 int RunWithOutput(const std::filesystem::path& program, const std::wstring& arguments,
                   const std::filesystem::path& output) {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE file =
-      ::CreateFileW(windows::WidePath(output).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -1;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = file;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  std::wstring commandLine = L"\"" + windows::WidePath(program) + L"\" " + arguments;
-  PROCESS_INFORMATION started{};
-  const bool ran = ::CreateProcessW(windows::WidePath(program).c_str(), commandLine.data(), nullptr,
-                                    nullptr, TRUE, 0, nullptr, nullptr, &startup, &started);
-  ::CloseHandle(file);
-  if (!ran) return -1;
-  ::CloseHandle(started.hThread);
+  const test::StartedProcess started = test::StartWithOutput(program, arguments, output);
+  if (started.Handle == nullptr) return -1;
   DWORD code = static_cast<DWORD>(-1);
-  if (::WaitForSingleObject(started.hProcess, 120000) != WAIT_OBJECT_0 ||
-      !::GetExitCodeProcess(started.hProcess, &code)) {
-    ::TerminateProcess(started.hProcess, 1);
+  if (::WaitForSingleObject(started.Handle, 120000) != WAIT_OBJECT_0 ||
+      !::GetExitCodeProcess(started.Handle, &code)) {
+    ::TerminateProcess(started.Handle, 1);
     code = static_cast<DWORD>(-1);
   }
-  ::CloseHandle(started.hProcess);
+  ::CloseHandle(started.Handle);
   return static_cast<int>(code);
-}
-
-windows::HWND WaitForWindow(const char* title) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (const windows::HWND hwnd = windows::FindWindow(nullptr, title)) return hwnd;
-    windows::MsgWaitForInput(20);
-  }
-  return 0;
 }
 
 class AddinLibraryWin32Test : public ::testing::Test {
@@ -207,7 +181,7 @@ TEST_F(AddinLibraryWin32Test, theConsoleHostRunsItsStartupAndShutdownWithTheTrac
   }
   testing::TracerProcess tracer(folder / "tracer-stdout.txt", folder / "tracer.txt");
   ASSERT_TRUE(tracer.Started());
-  ASSERT_NE(WaitForWindow("Kavex Tracer"), 0u) << "kavex-tracer did not open its window";
+  ASSERT_TRUE(testing::WaitForTracerWindow()) << "kavex-tracer did not open its window";
 
   const int code =
       RunWithOutput(PathFromUtf8(KAVEX_OUTLOOK_CONSOLE), L"--run-seconds 2", folder / "host.txt");

@@ -1,12 +1,15 @@
 // The tracer process on CreateProcessW with its standard output redirected, stopped by closing its
 // window (Wine cannot send a console's Ctrl+Break to another process).
-#include <windows.h>
-
 #include <string>
 
 #include "platform/windows/win32/WideText.h"
+#include "runtime/Utf8Path.h"
 #include "tests/diagnostics/TracerProcess.h"
 #include "tests/support/PeerControl.h"
+#include "tests/support/ProcessWithOutput.h"
+
+// After our headers: the system's macros must not rename our functions.
+#include <windows.h>
 
 namespace kavex::testing {
 namespace {
@@ -24,28 +27,11 @@ BOOL CALLBACK CloseWindowsOf(HWND hwnd, LPARAM processId) {
 
 TracerProcess::TracerProcess(const std::filesystem::path& stdoutFile,
                              const std::filesystem::path& outFile) {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE output =
-      ::CreateFileW(platform::windows::WidePath(stdoutFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (output == INVALID_HANDLE_VALUE) return;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = output;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  const std::wstring program = platform::windows::WideText(KAVEX_TRACER);
-  std::wstring commandLine =
-      Quoted(program) + L" --out " + Quoted(platform::windows::WidePath(outFile));
-  PROCESS_INFORMATION started{};
-  if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       nullptr, &startup, &started)) {
-    ::CloseHandle(started.hThread);
-    handle_ = started.hProcess;
-    processId_ = static_cast<int>(started.dwProcessId);
-  }
-  ::CloseHandle(output);
+  const test::StartedProcess started =
+      test::StartWithOutput(PathFromUtf8(KAVEX_TRACER),
+                            L"--out " + Quoted(platform::windows::WidePath(outFile)), stdoutFile);
+  handle_ = started.Handle;
+  processId_ = started.ProcessId;
 }
 
 TracerProcess::~TracerProcess() {
