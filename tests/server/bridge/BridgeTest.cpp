@@ -14,6 +14,8 @@ namespace {
 
 using filing_test::TCaseListView;
 using filing_test::TCaseRow;
+using filing_test::TCliMat;
+using filing_test::TFeeView;
 using filing_test::TJournalSaveView;
 using session_test::CapturedPrompts;
 using session_test::LoginLogLines;
@@ -111,6 +113,41 @@ TEST_F(BridgeTest, AJournalIsSavedWithItsEmailData) {
   EXPECT_EQ(facade.JournalUpdateData(oid, "line 1\r\nline 2 \xC3\xBF end"), udrStored);
   // A journal the server does not have: dropped silently, the caller learns it.
   EXPECT_EQ(facade.JournalUpdateData(oid + 1000, "no such journal"), udrFailed);
+  EXPECT_TRUE(prompts.Notifications().empty());
+}
+
+// The Fee Entry dialog's three calls: the case's tasks and activities, the server's rate and
+// rounding, and the save, which the firm's rules may refuse.
+TEST_F(BridgeTest, AFeeIsShownCalculatedAndSaved) {
+  CapturedPrompts prompts(true);
+  SaveSettings(false, Server.Password);
+  TAppServer facade;
+  TFeeView view;
+  view.CaseOID = 1001;
+  facade.FeeInit(view);
+  EXPECT_EQ(view.CliMat,
+            (TCliMat{"Client-Matter", "ACME-0001", "Acme Corporation", "Acme v. Widget Co."}));
+  EXPECT_EQ(view.Timekeeper, "Jane Doe");
+  EXPECT_EQ(view.Tasks.size(), 3u);
+  EXPECT_EQ(view.Activities.size(), 4u);
+
+  view.ActivityCode = "A103";
+  view.Time = Currency::Parse("1.25");
+  facade.FeeCalc(view);
+  EXPECT_EQ(view.RateDesc, std::make_pair(std::string("A103 rate"), Currency::Parse("300")));
+  EXPECT_EQ(view.TimeShown, Currency::Parse("1.3"));
+  EXPECT_EQ(view.Amount, Currency::Parse("390"));
+
+  view.PhaseCode = "L100";
+  view.TaskCode = "L110";
+  view.ReleaseOnSave = true;
+  view.Notes = "Fee filed through the bridge";
+  view.FeeDate = EncodeDate(2026, 12, 14);
+  const std::int32_t oid = facade.FeeSave(view);
+  EXPECT_GT(oid, 0);
+  // An activity the firm does not know: refused, nothing saved.
+  view.ActivityCode = "Z999";
+  EXPECT_EQ(facade.FeeSave(view), 0);
   EXPECT_TRUE(prompts.Notifications().empty());
 }
 
