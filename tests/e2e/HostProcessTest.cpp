@@ -1,4 +1,5 @@
-// kavex-outlook as a real process: it loads an add-in only through its registration, in order.
+// kavex-outlook and kavex-outlook-console as real processes: each loads an add-in only through its
+// registration, in order.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,8 +13,11 @@ namespace {
 
 enum class Setup { Registered, RegisteredThenUnregistered, LibraryRemoved };
 
+enum class Host { Windowed, Console };
+
 struct HostCase {
   const char* Name;
+  Host Program;
   Setup Before;
   std::vector<std::string> OutInOrder;  // what the host tells, in this order
   std::string NotInOut;
@@ -38,8 +42,12 @@ TEST_P(HostProcessTest, loadsOnlyWhatIsRegisteredAndStopsInOrder) {
   }
   if (c.Before == Setup::LibraryRemoved) std::filesystem::remove(library);
 
-  const TRunResult run = RunProgram(
-      {KAVEX_OUTLOOK, "--headless", "--fresh-mailbox", "--run-seconds", "0.5"}, folder, env);
+  const std::vector<std::string> command =
+      c.Program == Host::Windowed
+          ? std::vector<std::string>{KAVEX_OUTLOOK, "--headless", "--fresh-mailbox",
+                                     "--run-seconds", "0.5"}
+          : std::vector<std::string>{KAVEX_OUTLOOK_CONSOLE, "--run-seconds", "0.5"};
+  const TRunResult run = RunProgram(command, folder, env);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(MissingInOrder(run.Out, c.OutInOrder), "") << run.Out;
   if (!c.NotInOut.empty()) {
@@ -55,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostCase{
             "registered",
+            Host::Windowed,
             Setup::Registered,
             {"(headless)", "add-in KavexTestAddin.Test_Addin (\"Kavex Test Add-in\") loaded from ",
              "add-in KavexTestAddin.Test_Addin connected", "started with 1 add-in(s) connected",
@@ -64,15 +73,38 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             ""},
         HostCase{"unregistered",
+                 Host::Windowed,
                  Setup::RegisteredThenUnregistered,
                  {"started with 0 add-in(s) connected", "stopped"},
                  "KavexTestAddin",
                  ""},
         HostCase{"library_removed",
+                 Host::Windowed,
                  Setup::LibraryRemoved,
                  {"started with 0 add-in(s) connected", "stopped"},
                  "loaded from",
-                 "add-in skipped: The add-in KavexTestAddin.Test_Addin could not be loaded"}),
+                 "add-in skipped: The add-in KavexTestAddin.Test_Addin could not be loaded"},
+        // The console client: the same host without windows, so no ribbon to describe.
+        HostCase{
+            "console_registered",
+            Host::Console,
+            Setup::Registered,
+            {"kavex-outlook-console: mailbox of ",
+             "kavex-outlook-console: add-in KavexTestAddin.Test_Addin (\"Kavex Test Add-in\") "
+             "loaded from ",
+             "add-in KavexTestAddin.Test_Addin connected", "started with 1 add-in(s) connected",
+             "run time is up", "stopping", "add-in KavexTestAddin.Test_Addin disconnected",
+             "add-in KavexTestAddin.Test_Addin unloaded", "kavex-outlook-console: stopped"},
+            "ribbon tab",
+            ""},
+        HostCase{
+            "console_library_removed",
+            Host::Console,
+            Setup::LibraryRemoved,
+            {"started with 0 add-in(s) connected", "stopped"},
+            "loaded from",
+            "kavex-outlook-console: add-in skipped: The add-in KavexTestAddin.Test_Addin could "
+            "not be loaded"}),
     [](const ::testing::TestParamInfo<HostCase>& row) { return std::string(row.param.Name); });
 
 }  // namespace
