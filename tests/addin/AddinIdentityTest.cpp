@@ -1,6 +1,8 @@
 // The add-in's COM identity as it lands in the registry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/addinhost/AddinDiscovery.h"
 #include "platform/addinhost/ComRegistration.h"
 #include "platform/windows/registry/MemoryRegistryStore.h"
@@ -16,7 +18,10 @@ TEST(AddinIdentity, registersUnderItsProgrammaticIdAndClassId) {
   platform::windows::MemoryRegistryStore store;
   const auto info = KavexPlenwiseOutlookAddinClass();
   EXPECT_EQ(info.ProgID(), "KavexPlenwiseOutlookAddin.Kavex_Plenwise");
-  platform::addinhost::RegisterComClass(store, info, "/opt/kavex/libKavexPlenwiseOutlookAddin.so",
+  // An absolute path in either build.
+  const std::filesystem::path library =
+      std::filesystem::temp_directory_path() / "kavex" / "KavexPlenwiseOutlookAddin.dll";
+  platform::addinhost::RegisterComClass(store, info, library,
                                         platform::addinhost::TRegistrationScope::PerUser);
 
   platform::windows::TRegistry reg(store);
@@ -35,7 +40,7 @@ TEST(AddinIdentity, registersUnderItsProgrammaticIdAndClassId) {
   ASSERT_EQ(addins.size(), 1u);
   EXPECT_EQ(addins[0].FriendlyName, "Kavex_Plenwise");
   EXPECT_EQ(addins[0].LoadBehavior, 3);
-  EXPECT_EQ(addins[0].LibraryFile, "/opt/kavex/libKavexPlenwiseOutlookAddin.so");
+  EXPECT_EQ(addins[0].LibraryFile, library);
 }
 
 }  // namespace

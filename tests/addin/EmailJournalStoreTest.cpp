@@ -1,9 +1,7 @@
 // The sent-email queue's store on disk: round trip, private atomic replacement, a damaged file set
 // aside; and the retry policy's intervals.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,28 +9,13 @@
 #include "platform/windows/files/FileText.h"
 #include "src/addin/untEmailJournalQue.h"
 #include "src/addin/untEmailJournalStore.h"
+#include "tests/addin/EmailJournalStoreFixture.h"
+#include "tests/support/PrivateEntry.h"
 
 namespace kavex::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-class EmailJournalStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    folder = fs::path(tmp ? tmp : "/tmp") / "store" /
-             ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(folder);
-    file = folder / "Kavex" / "SentEmailQueue.json";
-  }
-  static unsigned ModeOf(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-  }
-  fs::path folder, file;
-};
 
 TEST_F(EmailJournalStoreTest, WaitingItemsComeBackAsTheyWereSaved) {
   TQueEmailItemList queue;
@@ -67,8 +50,8 @@ TEST_F(EmailJournalStoreTest, WaitingItemsComeBackAsTheyWereSaved) {
   EXPECT_EQ(back.Items[1].EmailGuid(), "{B}");
   EXPECT_FALSE(back.Items[1].Told());
   // The user's alone, and no temporary file left beside it.
-  EXPECT_EQ(ModeOf(file), 0600u);
-  EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
+  EXPECT_EQ(test_support::WhyNotPrivate(file), "");
+  EXPECT_EQ(test_support::WhyNotPrivate(file.parent_path()), "");
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(file.parent_path())) ++entries;
   EXPECT_EQ(entries, 1);
@@ -84,22 +67,6 @@ TEST_F(EmailJournalStoreTest, NoFileIsAnEmptyQueueAndAnEmptyQueueIsWritten) {
   store.Save(queue);
   EXPECT_TRUE(store.Load().Items.empty());
   EXPECT_TRUE(fs::exists(file));
-}
-
-TEST_F(EmailJournalStoreTest, ASavedFileIsReplacedWholeEvenWhereOthersCouldRead) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file) << "old";
-  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read);
-  fs::permissions(file.parent_path(), fs::perms::owner_all | fs::perms::group_read |
-                                          fs::perms::group_exec | fs::perms::others_read |
-                                          fs::perms::others_exec);
-  TQueEmailItemList queue;
-  queue.Add("{A}", 1).SetDurable(true);
-  TEmailJournalStore(file).Save(queue);
-  EXPECT_EQ(ModeOf(file), 0600u);
-  EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
-  EXPECT_EQ(TEmailJournalStore(file).Load().Items.size(), 1u);
 }
 
 TEST_F(EmailJournalStoreTest, ADamagedFileIsSetAsideAndReadsAsEmpty) {
