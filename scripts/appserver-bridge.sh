@@ -7,6 +7,8 @@
 # start makes <folder> afresh: the shared secrets, a demo firm in which jdoe has a new random
 # password (<folder>/password, the user's alone) and the OS login of the programs' user, then
 # serves on a free loopback port: <folder>/url holds the base URL, <folder>/pid the server's pid.
+# A fault written to <folder>/fault (http500, garbage, wrong-envelope, delay:MS) breaks that
+# server's next request alone.
 # A second server on the same firm serves HTTPS (<folder>/https-url, <folder>/https-pid) with a
 # certificate for localhost signed by a test CA (<folder>/tls/ca.pem); <folder>/tls/other-ca.pem
 # is a CA that signed nothing. The private keys stay in <folder>/tls, the user's alone.
@@ -100,7 +102,7 @@ start() {
   if [[ -n $wine ]]; then import_secrets "$folder" "$wine"; fi
 
   local tls=$folder/tls
-  if ! make_certificates "$tls" || ! serve "$folder" "" ||
+  if ! make_certificates "$tls" || ! serve "$folder" "" --fault-file "$folder/fault" ||
     ! serve "$folder" https- --tls-cert "$tls/server.pem" --tls-key "$tls/server.key"; then
     stop "$folder" || true
     exit 1

@@ -2,6 +2,9 @@
 // Linux kavex-appserver of scripts/appserver-bridge.sh: in the Windows build from under Wine.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "runtime/DateTime.h"
 #include "src/server/untAppServer.h"
 #include "src/server/untNetworkInfo.h"
@@ -148,6 +151,52 @@ TEST_F(BridgeTest, AFeeIsShownCalculatedAndSaved) {
   // An activity the firm does not know: refused, nothing saved.
   view.ActivityCode = "Z999";
   EXPECT_EQ(facade.FeeSave(view), 0);
+  EXPECT_TRUE(prompts.Notifications().empty());
+}
+
+// A server that answers one call wrongly: that call fails as the dialog and the upload see it, and
+// the next call is served again; a slow answer is waited for. What the journals check reads back
+// (tests/server/bridge/CMakeLists.txt): an HTTP 500 or garbage stored nothing ("Refused by a fault"
+// is not there); an answer in a stranger's envelope came after the server had done the work, so
+// that journal is there, and the data the failed uploads sent was replaced by the last one.
+TEST_F(BridgeTest, AFaultyAnswerFailsThatCallAloneAndTheNextIsServed) {
+  CapturedPrompts prompts(true);
+  SaveSettings(false, Server.Password);
+  TAppServer facade;
+  ASSERT_TRUE(facade.Connect(false));
+  const auto journal = [](const std::string& notes) {
+    TJournalSaveView view;
+    view.ActionOID = 501;
+    view.Notes = notes;
+    view.JournalDateTime = EncodeDateTime(2026, 12, 14, 11, 0, 0, 0);
+    view.Parents.Add(1002, blCase, "ACME-0002", true);
+    return view;
+  };
+  const auto breakNextRequest = [](const std::string& fault) {
+    std::ofstream(Server.Folder / "fault") << fault;
+  };
+  TJournalSaveView kept = journal("Saved between faults");
+  const std::int32_t oid = facade.JournalSave(kept);
+  ASSERT_GT(oid, 0);
+  struct Row {
+    const char* Fault;
+    const char* Notes;
+  } rows[] = {{"http500", "Refused by a fault"},
+              {"garbage", "Refused by a fault"},
+              {"wrong-envelope", "Answered in a stranger's envelope"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Fault);
+    breakNextRequest(row.Fault);
+    TJournalSaveView refused = journal(row.Notes);
+    EXPECT_THROW(facade.JournalSave(refused), std::exception);
+    EXPECT_FALSE(std::filesystem::exists(Server.Folder / "fault")) << "the server took the fault";
+    breakNextRequest(row.Fault);
+    EXPECT_EQ(facade.JournalUpdateData(oid, "refused data"), udrFailed);
+    EXPECT_EQ(facade.JournalUpdateData(oid, "kept data"), udrStored);
+  }
+  breakNextRequest("delay:1500");
+  TJournalSaveView slow = journal("Saved slowly");
+  EXPECT_GT(facade.JournalSave(slow), oid);
   EXPECT_TRUE(prompts.Notifications().empty());
 }
 
