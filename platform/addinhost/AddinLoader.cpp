@@ -2,6 +2,7 @@
 #include "platform/addinhost/AddinLoader.h"
 
 #include "platform/addinhost/ComExports.h"
+#include "platform/addinhost/ComInterfaces.h"
 #include "platform/addinhost/ComServer.h"
 #include "platform/outlook/Application.h"
 #include "platform/windows/system/Library.h"
@@ -37,8 +38,15 @@ std::unique_ptr<TLoadedAddin> TLoadedAddin::Load(const TRegisteredAddin& addin) 
   if (getClassObject == nullptr) {
     throw EAddinLoadError(name + " has no DllGetClassObject entry point.");
   }
+  TComGuid classID;
+  try {
+    classID = ComGuid(addin.ClassID);
+  } catch (const std::exception&) {
+    throw EAddinLoadError(name + " has a class id that is no GUID: " + addin.ClassID);
+  }
+  // The pack's own interface of the class object: the factory itself, whose errors reach the host.
   void* classObject = nullptr;
-  const HRESULT hr = getClassObject(addin.ClassID.c_str(), IID_IClassFactory, &classObject);
+  const HRESULT hr = getClassObject(classID, ComGuid(IID_IadxClassFactory), &classObject);
   if (!Succeeded(hr) || classObject == nullptr) {
     throw EAddinLoadError(name + " gave no class object (" + HexCode(hr) + ").");
   }

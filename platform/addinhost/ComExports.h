@@ -1,6 +1,7 @@
 // The four entry points of an in-process COM server, as a thin shim over the module's COM server.
 #pragma once
 
+#include "platform/addinhost/ComInterfaces.h"
 #include "platform/addinhost/ComServer.h"
 #include "platform/addinhost/ComTypes.h"
 
@@ -13,7 +14,9 @@ inline constexpr const char* kDllCanUnloadNow = "DllCanUnloadNow";
 
 using TDllRegisterServer = HRESULT (*)();
 using TDllUnregisterServer = HRESULT (*)();
-using TDllGetClassObject = HRESULT (*)(const char* classID, const char* interfaceID, void** ppv);
+// COM's own: REFCLSID and REFIID point at GUIDs in COM's layout.
+using TDllGetClassObject = HRESULT (*)(const TComGuid& classID, const TComGuid& interfaceID,
+                                       void** ppv);
 using TDllCanUnloadNow = HRESULT (*)();
 
 // Register or unregister every class of the running module's COM server for the library that
@@ -39,7 +42,8 @@ HRESULT DllUnregisterServerOfModule(const void* addressInModule) noexcept;
     return ::kavex::platform::addinhost::DllUnregisterServerOfModule(&kavexComModuleAnchor);      \
   }                                                                                               \
   KAVEX_COM_EXPORT ::kavex::platform::addinhost::HRESULT DllGetClassObject(                       \
-      const char* classID, const char* interfaceID, void** ppv) {                                 \
+      const ::kavex::platform::addinhost::TComGuid& classID,                                      \
+      const ::kavex::platform::addinhost::TComGuid& interfaceID, void** ppv) {                    \
     return ::kavex::platform::addinhost::TComServer::Instance().GetClassObject(classID,           \
                                                                                interfaceID, ppv); \
   }                                                                                               \

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/addinhost/ComInterfaces.h"
 #include "platform/addinhost/ComTypes.h"
 
 namespace kavex::platform::addinhost {
@@ -53,21 +54,26 @@ class TComServer {
   std::vector<TComClassInfo> Classes() const;
   // The factory of the class id (any letter case, with or without braces), or nullptr.
   const TComObjectFactory* FindFactory(std::string_view classID) const;
+  const TComObjectFactory* FindFactory(const TComGuid& classID) const;
   int ObjectCount() const { return FObjectCount.load(); }
 
-  // DllGetClassObject: the factory as IClassFactory or IUnknown; E_POINTER without ppv,
-  // CLASS_E_CLASSNOTAVAILABLE for a class this module does not serve, E_NOINTERFACE for another
-  // interface id.
-  HRESULT GetClassObject(const char* classID, const char* interfaceID, void** ppv) const;
-  // DllCanUnloadNow: S_OK when no object of the module lives, else S_FALSE.
+  // DllGetClassObject. For IClassFactory or IUnknown a new class object Windows' COM can use (its
+  // reference is the caller's to release); for IadxClassFactory the module's factory itself.
+  // E_POINTER without ppv, CLASS_E_CLASSNOTAVAILABLE for a class this module does not serve,
+  // E_NOINTERFACE for another interface id.
+  HRESULT GetClassObject(const TComGuid& classID, const TComGuid& interfaceID, void** ppv);
+  // DllCanUnloadNow: S_OK when no object of the module lives and no class object is held or
+  // locked, else S_FALSE.
   HRESULT CanUnloadNow() const;
 
  private:
   friend class TComObject;
+  friend class TComClassObject;
   TComServer() = default;
 
   std::vector<std::unique_ptr<TComObjectFactory>> FFactories;
   std::atomic<int> FObjectCount{0};
+  std::atomic<int> FLockCount{0};  // class objects held by COM clients, and LockServer
 };
 
 // Registers a factory while the module loads: a static object of the module's own code.

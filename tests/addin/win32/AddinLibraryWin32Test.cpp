@@ -168,6 +168,53 @@ TEST_F(AddinLibraryWin32Test, regsvr32RegistersPerUserWithTheIniAndMachineWideWi
   EXPECT_TRUE(addinhost::ListRegisteredAddins(windows::DefaultRegistryKeys()).empty());
 }
 
+// Windows' own COM creates the add-in through the class key regsvr32 wrote: it loads the DLL,
+// asks its DllGetClassObject for an IClassFactory and has it make the add-in's object; released,
+// the DLL can go. The add-in's dispatch interface is not served: the pack's host drives it.
+// Registered machine-wide: Wine's COM does not read the classes of HKEY_CURRENT_USER.
+TEST_F(AddinLibraryWin32Test, windowsComCreatesTheAddinThroughItsClassKey) {
+  ASSERT_EQ(Regsvr32({LibraryText()}), 0);
+  ASSERT_EQ(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+  CLSID classID{};
+  ASSERT_EQ(::CLSIDFromString(windows::WideText(info.ClassID).c_str(), &classID), NOERROR);
+
+  IUnknown* addin = nullptr;
+  ASSERT_EQ(::CoCreateInstance(classID, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&addin)),
+            S_OK);
+  ASSERT_NE(addin, nullptr);
+  ASSERT_NE(::GetModuleHandleW(windows::WidePath(library).c_str()), nullptr) << "loaded by COM";
+  IUnknown* dispatch = nullptr;
+  EXPECT_EQ(addin->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)),
+            E_NOINTERFACE);
+  EXPECT_EQ(addin->Release(), 0u);
+
+  // The library's own answer to COM's question whether it may be unloaded.
+  const HMODULE loaded = ::GetModuleHandleW(windows::WidePath(library).c_str());
+  const auto canUnloadNow = reinterpret_cast<HRESULT (*)()>(
+      reinterpret_cast<void*>(::GetProcAddress(loaded, "DllCanUnloadNow")));
+  ASSERT_NE(canUnloadNow, nullptr);
+  EXPECT_EQ(canUnloadNow(), S_OK) << "nothing of the add-in is held";
+
+  IClassFactory* factory = nullptr;
+  ASSERT_EQ(::CoGetClassObject(classID, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                               reinterpret_cast<void**>(&factory)),
+            S_OK);
+  EXPECT_EQ(canUnloadNow(), S_FALSE) << "the class object is held";
+  IUnknown* second = nullptr;
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&second)),
+            E_NOINTERFACE);
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&second)),
+            S_OK);
+  ASSERT_NE(second, nullptr);
+  factory->Release();
+  EXPECT_EQ(canUnloadNow(), S_FALSE) << "the add-in's object lives";
+  second->Release();
+  EXPECT_EQ(canUnloadNow(), S_OK);
+  ::CoUninitialize();
+  ASSERT_EQ(Regsvr32({"/u", LibraryText()}), 0);
+}
+
 // The console mail client finds the add-in regsvr32 registered, loads it, starts it and shuts it
 // down; the add-in's logger sends its lines to the tracer viewer's window all along.
 TEST_F(AddinLibraryWin32Test, theConsoleHostRunsItsStartupAndShutdownWithTheTracerCopy) {

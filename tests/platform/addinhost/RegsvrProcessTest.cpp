@@ -15,6 +15,7 @@
 
 #include "platform/addinhost/AddinDiscovery.h"
 #include "platform/addinhost/ComExports.h"
+#include "platform/addinhost/ComInterfaces.h"
 #include "platform/addinhost/ComRegistration.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/system/Library.h"
@@ -172,22 +173,46 @@ TEST_F(RegsvrTest, theLibraryServesItsClassObjectAndCountsItsObjects) {
   ASSERT_NE(getClassObject, nullptr);
   ASSERT_NE(canUnloadNow, nullptr);
 
+  const TComGuid classID = ComGuid(info.ClassID);
   void* object = nullptr;
-  EXPECT_EQ(getClassObject("{11111111-2222-3333-4444-555555555555}", IID_IClassFactory, &object),
+  EXPECT_EQ(getClassObject(ComGuid("{11111111-2222-3333-4444-555555555555}"),
+                           ComGuid(IID_IClassFactory), &object),
             CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(object, nullptr);
-  EXPECT_EQ(getClassObject(info.ClassID.c_str(), info.InterfaceID.c_str(), &object), E_NOINTERFACE);
-  EXPECT_EQ(getClassObject(info.ClassID.c_str(), IID_IClassFactory, nullptr), E_POINTER);
-  // Any letter case of the class id is the same class.
-  ASSERT_EQ(getClassObject("{0d9a4e27-3b6f-4c81-a5d2-7e1f0b8c6a45}", IID_IClassFactory, &object),
-            S_OK);
+  EXPECT_EQ(getClassObject(classID, ComGuid(info.InterfaceID), &object), E_NOINTERFACE);
+  EXPECT_EQ(getClassObject(classID, ComGuid(IID_IClassFactory), nullptr), E_POINTER);
+
+  // The pack's own interface: the module's factory, whose errors reach the host whole.
+  ASSERT_EQ(getClassObject(classID, ComGuid(IID_IadxClassFactory), &object), S_OK);
   auto* factory = static_cast<TComObjectFactory*>(object);
   EXPECT_EQ(factory->ClassInfo().ProgID(), "KavexTestAddin.Test_Addin");
-
   EXPECT_EQ(canUnloadNow(), S_OK);
   auto instance = factory->CreateInstance();
   EXPECT_EQ(canUnloadNow(), S_FALSE);
   instance.reset();
+  EXPECT_EQ(canUnloadNow(), S_OK);
+
+  // COM's IClassFactory, as Windows' COM uses it: the module stays while the class object is held
+  // or locked and while an instance lives.
+  ASSERT_EQ(getClassObject(classID, ComGuid(IID_IClassFactory), &object), S_OK);
+  auto* classObject = static_cast<IComClassFactory*>(object);
+  EXPECT_EQ(canUnloadNow(), S_FALSE);
+  void* unknown = nullptr;
+  EXPECT_EQ(classObject->CreateInstance(nullptr, ComGuid(info.InterfaceID), &unknown),
+            E_NOINTERFACE);
+  EXPECT_EQ(classObject->CreateInstance(classObject, ComGuid(IID_IUnknown), &unknown),
+            CLASS_E_NOAGGREGATION);
+  ASSERT_EQ(classObject->CreateInstance(nullptr, ComGuid(IID_IUnknown), &unknown), S_OK);
+  auto* created = static_cast<IComUnknown*>(unknown);
+  EXPECT_EQ(classObject->LockServer(1), S_OK);
+  EXPECT_EQ(classObject->Release(), 0u);
+  EXPECT_EQ(canUnloadNow(), S_FALSE);  // locked, and the instance lives
+  EXPECT_EQ(created->Release(), 0u);
+  EXPECT_EQ(canUnloadNow(), S_FALSE);  // still locked
+  ASSERT_EQ(getClassObject(classID, ComGuid(IID_IUnknown), &object), S_OK);
+  classObject = static_cast<IComClassFactory*>(object);
+  EXPECT_EQ(classObject->LockServer(0), S_OK);
+  EXPECT_EQ(classObject->Release(), 0u);
   EXPECT_EQ(canUnloadNow(), S_OK);
 }
 
