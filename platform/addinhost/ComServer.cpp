@@ -32,30 +32,44 @@ bool IsInterface(const TComGuid& interfaceID, const char* text) {
   return interfaceID == ComGuid(text);
 }
 
-// An instance made for a COM client: its IUnknown owns the pack's object.
-class TComInstance final : public IComUnknown {
+// A COM object of ours: one reference at birth, freed at the last Release; it answers
+// QueryInterface for IUnknown and for the interface ids given.
+template <typename Derived, typename Interface>
+class TComCounted : public Interface {
  public:
-  explicit TComInstance(std::unique_ptr<TComObject> object) : FObject(std::move(object)) {}
-
   HRESULT QueryInterface(const TComGuid& interfaceID, void** object) override {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
-    if (!IsInterface(interfaceID, IID_IUnknown)) return E_NOINTERFACE;
+    if (!IsInterface(interfaceID, IID_IUnknown) && !Derived::Serves(interfaceID))
+      return E_NOINTERFACE;
     AddRef();
-    *object = static_cast<IComUnknown*>(this);
+    *object = static_cast<Interface*>(this);
     return S_OK;
   }
   std::uint32_t AddRef() override { return ++FReferences; }
   std::uint32_t Release() override {
     const std::uint32_t left = --FReferences;
-    if (left == 0) delete this;
+    if (left == 0) delete static_cast<Derived*>(this);
     return left;
   }
 
+ protected:
+  ~TComCounted() = default;
+
  private:
+  std::atomic<std::uint32_t> FReferences{1};
+};
+
+// An instance made for a COM client: its IUnknown owns the pack's object.
+class TComInstance final : public TComCounted<TComInstance, IComUnknown> {
+ public:
+  explicit TComInstance(std::unique_ptr<TComObject> object) : FObject(std::move(object)) {}
+  static bool Serves(const TComGuid&) { return false; }
+
+ private:
+  friend class TComCounted<TComInstance, IComUnknown>;
   ~TComInstance() = default;
 
-  std::atomic<std::uint32_t> FReferences{1};
   std::unique_ptr<TComObject> FObject;
 };
 
@@ -64,26 +78,13 @@ class TComInstance final : public IComUnknown {
 TComGuid ComGuid(std::string_view text) { return FromTextOrder(windows::StringToGUID(text)); }
 
 // The class object a COM client holds: the module stays loaded while it lives.
-class TComClassObject final : public IComClassFactory {
+class TComClassObject final : public TComCounted<TComClassObject, IComClassFactory> {
  public:
   explicit TComClassObject(const TComObjectFactory& factory) : FFactory(factory) {
     ++TComServer::Instance().FLockCount;
   }
-
-  HRESULT QueryInterface(const TComGuid& interfaceID, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (!IsInterface(interfaceID, IID_IUnknown) && !IsInterface(interfaceID, IID_IClassFactory))
-      return E_NOINTERFACE;
-    AddRef();
-    *object = static_cast<IComClassFactory*>(this);
-    return S_OK;
-  }
-  std::uint32_t AddRef() override { return ++FReferences; }
-  std::uint32_t Release() override {
-    const std::uint32_t left = --FReferences;
-    if (left == 0) delete this;
-    return left;
+  static bool Serves(const TComGuid& interfaceID) {
+    return IsInterface(interfaceID, IID_IClassFactory);
   }
 
   // An error of the creation cannot cross COM: the client gets E_FAIL (the pack's own host asks
@@ -112,10 +113,10 @@ class TComClassObject final : public IComClassFactory {
   }
 
  private:
+  friend class TComCounted<TComClassObject, IComClassFactory>;
   ~TComClassObject() { --TComServer::Instance().FLockCount; }
 
   const TComObjectFactory& FFactory;
-  std::atomic<std::uint32_t> FReferences{1};
 };
 
 TComObject::TComObject() { ++TComServer::Instance().FObjectCount; }
