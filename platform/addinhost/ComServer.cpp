@@ -154,15 +154,6 @@ std::vector<TComClassInfo> TComServer::Classes() const {
   return classes;
 }
 
-const TComObjectFactory* TComServer::FindFactory(std::string_view classID) const {
-  for (const auto& factory : FFactories) {
-    if (SameGuid(factory->ClassInfo().ClassID, classID)) {
-      return factory.get();
-    }
-  }
-  return nullptr;
-}
-
 const TComObjectFactory* TComServer::FindFactory(const TComGuid& classID) const {
   for (const auto& factory : FFactories) {
     const auto id = windows::TryStringToGUID(factory->ClassInfo().ClassID);

@@ -52,8 +52,7 @@ class TComServer {
 
   void AddFactory(TComClassInfo info, TComObjectFactory::TCreator creator);
   std::vector<TComClassInfo> Classes() const;
-  // The factory of the class id (any letter case, with or without braces), or nullptr.
-  const TComObjectFactory* FindFactory(std::string_view classID) const;
+  // The factory of the class id, or nullptr.
   const TComObjectFactory* FindFactory(const TComGuid& classID) const;
   int ObjectCount() const { return FObjectCount.load(); }
 

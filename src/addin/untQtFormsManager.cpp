@@ -1,6 +1,7 @@
 // The module's forms manager on the widget toolkit (task panes, message window, desktop pump), and
 // the module's constructors that choose it: the one unit of the module that a build without the
 // toolkit leaves out.
+#include <memory>
 #include <utility>
 
 #include "platform/addinhost/qt/OlFormsManager.h"
@@ -15,17 +16,12 @@ namespace {
 
 class TQtMessageWindow final : public IAddinMessageWindow {
  public:
-  // Without owner: freed with this, at finalisation, never at the library's unloading.
-  TQtMessageWindow() : FWindow(new TUIGrowlMessage()) {}
-  ~TQtMessageWindow() override { delete FWindow; }
-  TQtMessageWindow(const TQtMessageWindow&) = delete;
-  TQtMessageWindow& operator=(const TQtMessageWindow&) = delete;
-
   void ShowMessage(const std::string& Msg) override { FWindow->ShowMessage(Msg); }
-  TUIGrowlMessage* Window() const { return FWindow; }
+  TUIGrowlMessage* Window() const { return FWindow.get(); }
 
  private:
-  TUIGrowlMessage* FWindow;
+  // Without owner: freed with this, at finalisation, never at the library's unloading.
+  std::unique_ptr<TUIGrowlMessage> FWindow = std::make_unique<TUIGrowlMessage>();
 };
 
 class TQtFormsManager final : public IAddinFormsManager {
