@@ -1,4 +1,5 @@
-// Helpers of the diagnostics tests: a folder of the test's own, and the records of a kit log file.
+// Helpers of the diagnostics tests: a folder of the test's own, a program's printed lines, and the
+// records of a kit log file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,6 +35,25 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The pieces of text before each end; what follows the last end is not a line.
+inline std::vector<std::string> SplitLines(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  for (std::size_t from = 0, at; (at = text.find(end, from)) != std::string::npos;
+       from = at + end.size()) {
+    lines.push_back(text.substr(from, at - from));
+  }
+  return lines;
+}
+
+// A program's standard output is text: its lines end in LF, or CR LF on Windows.
+inline std::vector<std::string> PrintedLines(const std::string& text) {
+  std::vector<std::string> lines = SplitLines(text, "\n");
+  for (std::string& line : lines) {
+    if (line.ends_with('\r')) line.pop_back();
+  }
   return lines;
 }
 

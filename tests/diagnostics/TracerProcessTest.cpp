@@ -21,25 +21,6 @@ namespace {
 
 namespace windows = platform::windows;
 
-std::vector<std::string> SplitLines(const std::string& text, const std::string& end) {
-  std::vector<std::string> lines;
-  for (std::size_t from = 0, at; (at = text.find(end, from)) != std::string::npos;
-       from = at + end.size()) {
-    lines.push_back(text.substr(from, at - from));
-  }
-  return lines;
-}
-
-// The viewer's standard output is text: its lines end in LF, or CR LF on Windows. A tracer line
-// itself holds neither.
-std::vector<std::string> PrintedLines(const std::string& text) {
-  std::vector<std::string> lines = SplitLines(text, "\n");
-  for (std::string& line : lines) {
-    if (line.ends_with('\r')) line.pop_back();
-  }
-  return lines;
-}
-
 // The registry switch that sends a logger's lines to the viewer.
 void SwitchTracerCopyOn() {
   windows::TRegistry registry;
@@ -66,10 +47,10 @@ TEST(TracerProcess, PrintsExactlyTheLinesTheLoggerSends) {
   logger.Log("Before Log Dispose.");
 
   // Each send waits for the viewer's answer, which comes after the line is written and flushed.
-  const std::vector<std::string> sent = SplitLines(logger.Contents(), "\r\n");
+  const std::vector<std::string> sent = testing::SplitLines(logger.Contents(), "\r\n");
   ASSERT_EQ(sent.size(), 5u);
-  EXPECT_EQ(PrintedLines(testing::ReadFile(folder / "stdout.txt")), sent);
-  EXPECT_EQ(SplitLines(testing::ReadFile(folder / "out.txt"), "\n"), sent);
+  EXPECT_EQ(testing::PrintedLines(testing::ReadFile(folder / "stdout.txt")), sent);
+  EXPECT_EQ(testing::SplitLines(testing::ReadFile(folder / "out.txt"), "\n"), sent);
 
   EXPECT_TRUE(tracer.Terminate()) << "the viewer did not end cleanly";
   EXPECT_EQ(windows::FindWindow(nullptr, "Kavex Tracer"), 0u);
@@ -91,7 +72,7 @@ TEST(TracerProcess, AStoppedViewerDoesNotHoldTheLogger) {
   tracer.Resume();
   sent.get();
   EXPECT_TRUE(returned) << "the logger waited for a stopped viewer";
-  EXPECT_EQ(SplitLines(logger.Contents(), "\r\n").size(), 2u) << "the line is still kept";
+  EXPECT_EQ(testing::SplitLines(logger.Contents(), "\r\n").size(), 2u) << "the line is still kept";
 }
 
 // A viewer that let a line wait out the limit is hung: the following lines do not wait for it
@@ -124,7 +105,8 @@ TEST(TracerProcess, AViewerThatHungGetsNoMoreLinesANewOneDoes) {
   ASSERT_TRUE(testing::WaitForTracerWindow()) << "the new kavex-tracer did not open its window";
   logger.Log("to the new viewer");
   EXPECT_NE(testing::ReadFile(folder / "fresh.txt").find("to the new viewer"), std::string::npos);
-  EXPECT_EQ(SplitLines(logger.Contents(), "\r\n").size(), 6u) << "every line is still kept";
+  EXPECT_EQ(testing::SplitLines(logger.Contents(), "\r\n").size(), 6u)
+      << "every line is still kept";
 }
 
 }  // namespace

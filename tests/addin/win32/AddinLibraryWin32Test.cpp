@@ -3,10 +3,8 @@
 // with the tracer copy on, so its lines reach a real "Kavex Tracer" window.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,13 +12,14 @@
 #include "platform/addinhost/ComRegistration.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/registry/RegistryKeys.h"
-#include "platform/windows/system/Process.h"
 #include "platform/windows/system/RawResources.h"
 #include "platform/windows/win32/WideText.h"
 #include "runtime/Utf8Path.h"
 #include "src/addin/AddinIdentity.h"
+#include "tests/diagnostics/DiagnosticsTestSupport.h"
 #include "tests/diagnostics/TracerProcess.h"
 #include "tests/platform/addinhost/RegisteredKeys.h"
+#include "tests/platform/addinhost/SystemRegsvr32.h"
 #include "tests/support/ProcessWithOutput.h"
 
 // After our headers: the system's macros must not rename our functions.
@@ -34,29 +33,6 @@ namespace windows = platform::windows;
 using windows::RegistryRoot;
 
 constexpr const char* kOfficeKey = "\\Software\\Kavex\\KavexOffice";
-
-std::filesystem::path SystemRegsvr32() {
-  wchar_t folder[MAX_PATH];
-  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-  return std::filesystem::path(std::wstring(folder, length)) / "regsvr32.exe";
-}
-
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The lines of a program's text output, CR LF or LF.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) {
-    std::string line = text.substr(from, at - from);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // Whether the viewer printed a tracer line of the add-in's logger ("OA-") of that kind ("Enter",
 // "Exit", or "" for a plain line) and text: "<kind, right-aligned>\tOA-<time>|<text>".
@@ -99,29 +75,15 @@ class AddinLibraryWin32Test : public ::testing::Test {
     // A copy of its own, so the ".ini" beside it belongs to this test only.
     library = folder / "KavexPlenwiseOutlookAddin.dll";
     std::filesystem::copy_file(PathFromUtf8(KAVEX_ADDIN_LIBRARY), library);
-    ForgetRegistration();
+    addinhost::test::ForgetRegistration(info);
   }
   void TearDown() override {
-    ForgetRegistration();
+    addinhost::test::ForgetRegistration(info);
     windows::TRegistry reg;
     if (reg.OpenKey(kOfficeKey, false)) {
       for (const char* name : {"TraceOn", "KavexTracer"})
         if (reg.ValueExists(name)) reg.DeleteValue(name);
     }
-  }
-
-  // What an earlier run that failed half-way may have left.
-  void ForgetRegistration() {
-    for (const auto scope :
-         {addinhost::TRegistrationScope::PerUser, addinhost::TRegistrationScope::AllUsers})
-      addinhost::UnregisterComClass(windows::DefaultRegistryKeys(), info, scope);
-  }
-
-  int Regsvr32(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "/s");
-    auto process = windows::SpawnProcessStarter().Start({SystemRegsvr32(), arguments, {}});
-    if (!process->WaitForExit(std::chrono::seconds(60), [] {})) return -1;
-    return process->ExitCode().value_or(-1);
   }
 
   std::string LibraryText() const { return Utf8FromPath(library); }
@@ -140,12 +102,12 @@ TEST_F(AddinLibraryWin32Test, carriesItsBuildTimeAndPushStamp) {
             "-- :");
   const windows::RawResource stamp = windows::ReadRawResource(library, "LastPushTrigger");
   ASSERT_EQ(stamp.Status, windows::ResourceLookup::Found);
-  EXPECT_EQ(stamp.Data, ReadFile(PathFromUtf8(KAVEX_LAST_PUSH_TRIGGER)));
+  EXPECT_EQ(stamp.Data, testing::ReadFile(PathFromUtf8(KAVEX_LAST_PUSH_TRIGGER)));
 }
 
 TEST_F(AddinLibraryWin32Test, regsvr32RegistersPerUserWithTheIniAndMachineWideWithout) {
   std::ofstream(folder / "KavexPlenwiseOutlookAddin.ini") << "[CONFIG]\r\nPRIVILEGES=USER\r\n";
-  ASSERT_EQ(Regsvr32({LibraryText()}), 0);
+  ASSERT_EQ(addinhost::test::RunSystemRegsvr32({LibraryText()}), 0);
   EXPECT_EQ(addinhost::test::InprocServer(RegistryRoot::CurrentUser, info), LibraryText());
   EXPECT_TRUE(addinhost::test::AddinKeyExists(RegistryRoot::CurrentUser, info));
   EXPECT_FALSE(addinhost::test::AddinKeyExists(RegistryRoot::LocalMachine, info));
@@ -153,16 +115,16 @@ TEST_F(AddinLibraryWin32Test, regsvr32RegistersPerUserWithTheIniAndMachineWideWi
   ASSERT_EQ(addins.size(), 1u);
   EXPECT_EQ(addins[0].ProgID, "KavexPlenwiseOutlookAddin.Kavex_Plenwise");
   EXPECT_TRUE(addins[0].LoadsAtStartup());
-  ASSERT_EQ(Regsvr32({"/u", LibraryText()}), 0);
+  ASSERT_EQ(addinhost::test::RunSystemRegsvr32({"/u", LibraryText()}), 0);
   EXPECT_EQ(addinhost::test::InprocServer(RegistryRoot::CurrentUser, info), "<none>");
   EXPECT_FALSE(addinhost::test::AddinKeyExists(RegistryRoot::CurrentUser, info));
 
   std::filesystem::remove(folder / "KavexPlenwiseOutlookAddin.ini");
-  ASSERT_EQ(Regsvr32({LibraryText()}), 0);
+  ASSERT_EQ(addinhost::test::RunSystemRegsvr32({LibraryText()}), 0);
   EXPECT_EQ(addinhost::test::InprocServer(RegistryRoot::LocalMachine, info), LibraryText());
   EXPECT_TRUE(addinhost::test::AddinKeyExists(RegistryRoot::LocalMachine, info));
   EXPECT_FALSE(addinhost::test::AddinKeyExists(RegistryRoot::CurrentUser, info));
-  ASSERT_EQ(Regsvr32({"/u", LibraryText()}), 0);
+  ASSERT_EQ(addinhost::test::RunSystemRegsvr32({"/u", LibraryText()}), 0);
   EXPECT_EQ(addinhost::test::InprocServer(RegistryRoot::LocalMachine, info), "<none>");
   EXPECT_FALSE(addinhost::test::AddinKeyExists(RegistryRoot::LocalMachine, info));
   EXPECT_TRUE(addinhost::ListRegisteredAddins(windows::DefaultRegistryKeys()).empty());
@@ -173,7 +135,7 @@ TEST_F(AddinLibraryWin32Test, regsvr32RegistersPerUserWithTheIniAndMachineWideWi
 // the DLL can go. The add-in's dispatch interface is not served: the pack's host drives it.
 // Registered machine-wide: Wine's COM does not read the classes of HKEY_CURRENT_USER.
 TEST_F(AddinLibraryWin32Test, windowsComCreatesTheAddinThroughItsClassKey) {
-  ASSERT_EQ(Regsvr32({LibraryText()}), 0);
+  ASSERT_EQ(addinhost::test::RunSystemRegsvr32({LibraryText()}), 0);
   ASSERT_EQ(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
   CLSID classID{};
   ASSERT_EQ(::CLSIDFromString(windows::WideText(info.ClassID).c_str(), &classID), NOERROR);
@@ -212,14 +174,14 @@ TEST_F(AddinLibraryWin32Test, windowsComCreatesTheAddinThroughItsClassKey) {
   second->Release();
   EXPECT_EQ(canUnloadNow(), S_OK);
   ::CoUninitialize();
-  ASSERT_EQ(Regsvr32({"/u", LibraryText()}), 0);
+  ASSERT_EQ(addinhost::test::RunSystemRegsvr32({"/u", LibraryText()}), 0);
 }
 
 // The console mail client finds the add-in regsvr32 registered, loads it, starts it and shuts it
 // down; the add-in's logger sends its lines to the tracer viewer's window all along.
 TEST_F(AddinLibraryWin32Test, theConsoleHostRunsItsStartupAndShutdownWithTheTracerCopy) {
   std::ofstream(folder / "KavexPlenwiseOutlookAddin.ini") << "[CONFIG]\r\nPRIVILEGES=USER\r\n";
-  ASSERT_EQ(Regsvr32({LibraryText()}), 0);
+  ASSERT_EQ(addinhost::test::RunSystemRegsvr32({LibraryText()}), 0);
   {
     windows::TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kOfficeKey, true));
@@ -232,7 +194,8 @@ TEST_F(AddinLibraryWin32Test, theConsoleHostRunsItsStartupAndShutdownWithTheTrac
 
   const int code =
       RunWithOutput(PathFromUtf8(KAVEX_OUTLOOK_CONSOLE), L"--run-seconds 2", folder / "host.txt");
-  const std::vector<std::string> host = Lines(ReadFile(folder / "host.txt"));
+  const std::vector<std::string> host =
+      testing::PrintedLines(testing::ReadFile(folder / "host.txt"));
   EXPECT_EQ(code, 0);
   const std::string say = "kavex-outlook-console: ";
   const std::string progID = "add-in KavexPlenwiseOutlookAddin.Kavex_Plenwise";
@@ -247,7 +210,8 @@ TEST_F(AddinLibraryWin32Test, theConsoleHostRunsItsStartupAndShutdownWithTheTrac
 
   // The start-up's banner with the library's string 1001, its stages, and the finalisation.
   const std::string built = windows::ReadStringResource(library, 1001).Data;
-  const std::vector<std::string> traced = Lines(ReadFile(folder / "tracer.txt"));
+  const std::vector<std::string> traced =
+      testing::PrintedLines(testing::ReadFile(folder / "tracer.txt"));
   EXPECT_TRUE(Traced(traced, "Enter", "adxCOMAddInModuleAddInInitialize"));
   EXPECT_TRUE(Traced(traced, "", "Build Time: " + built));
   EXPECT_TRUE(Traced(traced, "", "RegisterForAllUsers: 0")) << "registered per user";
@@ -263,7 +227,7 @@ TEST_F(AddinLibraryWin32Test, theConsoleHostRunsItsStartupAndShutdownWithTheTrac
   ASSERT_TRUE(reg.OpenKeyReadOnly(kOfficeKey));
   EXPECT_EQ(reg.ReadString("BuildTimeStamp"), built);
 
-  ASSERT_EQ(Regsvr32({"/u", LibraryText()}), 0);
+  ASSERT_EQ(addinhost::test::RunSystemRegsvr32({"/u", LibraryText()}), 0);
 }
 
 }  // namespace

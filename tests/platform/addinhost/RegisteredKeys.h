@@ -1,4 +1,5 @@
-// What registration left in the system's registry (TRegistry's default) for a class.
+// What registration left in the system's registry (TRegistry's default) for a class, and taking it
+// out again.
 #pragma once
 
 #include <string>
@@ -6,6 +7,7 @@
 #include "platform/addinhost/ComRegistration.h"
 #include "platform/addinhost/ComTypes.h"
 #include "platform/windows/registry/Registry.h"
+#include "platform/windows/registry/RegistryKeys.h"
 
 namespace kavex::platform::addinhost::test {
 
@@ -23,6 +25,12 @@ inline bool AddinKeyExists(windows::RegistryRoot root, const TComClassInfo& info
   windows::TRegistry reg;
   reg.SetRootKey(root);
   return reg.KeyExists(std::string(kOutlookAddinsKey) + "\\" + info.ProgID());
+}
+
+// Removes the class's keys in both scopes: what an earlier run that failed half-way may have left.
+inline void ForgetRegistration(const TComClassInfo& info) {
+  for (const TRegistrationScope scope : {TRegistrationScope::PerUser, TRegistrationScope::AllUsers})
+    UnregisterComClass(windows::DefaultRegistryKeys(), info, scope);
 }
 
 }  // namespace kavex::platform::addinhost::test

@@ -2,7 +2,6 @@
 // system's registry, /u, and the exit codes of a library that cannot be registered.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,10 +16,10 @@
 #include "platform/outlook/OutlookItem.h"
 #include "platform/windows/registry/Registry.h"
 #include "platform/windows/registry/RegistryKeys.h"
-#include "platform/windows/system/Process.h"
 #include "platform/windows/win32/WideText.h"
 #include "runtime/Utf8Path.h"
 #include "tests/platform/addinhost/RegisteredKeys.h"
+#include "tests/platform/addinhost/SystemRegsvr32.h"
 #include "tests/platform/addinhost/TestAddin.h"
 
 // After our headers: the system's macros must not rename our functions.
@@ -30,12 +29,6 @@ namespace kavex::platform::addinhost {
 namespace {
 
 using windows::RegistryRoot;
-
-std::filesystem::path SystemRegsvr32() {
-  wchar_t folder[MAX_PATH];
-  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-  return std::filesystem::path(std::wstring(folder, length)) / "regsvr32.exe";
-}
 
 class RegsvrWin32Test : public ::testing::Test {
  protected:
@@ -49,24 +42,9 @@ class RegsvrWin32Test : public ::testing::Test {
     std::filesystem::copy_file(PathFromUtf8(KAVEX_TEST_ADDIN), library);
     broken = folder / "KavexBrokenAddin.dll";
     std::filesystem::copy_file(PathFromUtf8(KAVEX_BROKEN_ADDIN), broken);
-    ForgetRegistration();
+    test::ForgetRegistration(info);
   }
-  void TearDown() override { ForgetRegistration(); }
-
-  // What an earlier run that failed half-way may have left.
-  void ForgetRegistration() {
-    for (const TRegistrationScope scope :
-         {TRegistrationScope::PerUser, TRegistrationScope::AllUsers})
-      UnregisterComClass(windows::DefaultRegistryKeys(), info, scope);
-  }
-
-  // regsvr32 /s with the arguments; its exit code.
-  int Regsvr32(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "/s");
-    auto process = windows::SpawnProcessStarter().Start({SystemRegsvr32(), arguments, {}});
-    if (!process->WaitForExit(std::chrono::seconds(60), [] {})) return -1;
-    return process->ExitCode().value_or(-1);
-  }
+  void TearDown() override { test::ForgetRegistration(info); }
 
   std::string InprocServer(RegistryRoot root) { return test::InprocServer(root, info); }
   bool AddinKeyExists(RegistryRoot root) { return test::AddinKeyExists(root, info); }
@@ -82,7 +60,7 @@ class RegsvrWin32Test : public ::testing::Test {
 TEST_F(RegsvrWin32Test, registersPerUserWithTheIniAndUnregistersAgain) {
   std::ofstream(folder / "KavexTestAddin.ini") << "[CONFIG]\r\nPRIVILEGES=USER\r\n";
 
-  ASSERT_EQ(Regsvr32({LibraryText(library)}), 0);
+  ASSERT_EQ(test::RunSystemRegsvr32({LibraryText(library)}), 0);
   EXPECT_EQ(InprocServer(RegistryRoot::CurrentUser), LibraryText(library));
   EXPECT_TRUE(AddinKeyExists(RegistryRoot::CurrentUser));
   EXPECT_FALSE(AddinKeyExists(RegistryRoot::LocalMachine));
@@ -92,19 +70,19 @@ TEST_F(RegsvrWin32Test, registersPerUserWithTheIniAndUnregistersAgain) {
   EXPECT_EQ(addins[0].LibraryFile, library);
   EXPECT_TRUE(addins[0].LoadsAtStartup());
 
-  ASSERT_EQ(Regsvr32({"/u", LibraryText(library)}), 0);
+  ASSERT_EQ(test::RunSystemRegsvr32({"/u", LibraryText(library)}), 0);
   EXPECT_EQ(InprocServer(RegistryRoot::CurrentUser), "<none>");
   EXPECT_FALSE(AddinKeyExists(RegistryRoot::CurrentUser));
   EXPECT_TRUE(ListRegisteredAddins(windows::DefaultRegistryKeys()).empty());
 }
 
 TEST_F(RegsvrWin32Test, registersMachineWideWithoutTheIni) {
-  ASSERT_EQ(Regsvr32({LibraryText(library)}), 0);
+  ASSERT_EQ(test::RunSystemRegsvr32({LibraryText(library)}), 0);
   EXPECT_EQ(InprocServer(RegistryRoot::LocalMachine), LibraryText(library));
   EXPECT_TRUE(AddinKeyExists(RegistryRoot::LocalMachine));
   EXPECT_FALSE(AddinKeyExists(RegistryRoot::CurrentUser));
 
-  ASSERT_EQ(Regsvr32({"/u", LibraryText(library)}), 0);
+  ASSERT_EQ(test::RunSystemRegsvr32({"/u", LibraryText(library)}), 0);
   EXPECT_FALSE(AddinKeyExists(RegistryRoot::LocalMachine));
   EXPECT_EQ(InprocServer(RegistryRoot::LocalMachine), "<none>");
 }
@@ -113,7 +91,7 @@ TEST_F(RegsvrWin32Test, registersMachineWideWithoutTheIni) {
 // loads its library, and runs its start-up and shutdown.
 TEST_F(RegsvrWin32Test, aHostLoadsTheRegisteredAddinAndRunsItsStartupAndShutdown) {
   std::ofstream(folder / "KavexTestAddin.ini") << "[CONFIG]\r\nPRIVILEGES=USER\r\n";
-  ASSERT_EQ(Regsvr32({LibraryText(library)}), 0);
+  ASSERT_EQ(test::RunSystemRegsvr32({LibraryText(library)}), 0);
   const auto app = outlook::MemoryApplication::Create();
   const auto drafts = [&app] {
     auto items = app->GetNamespace("MAPI")->GetDefaultFolder(outlook::olFolderDrafts)->Items();
@@ -137,14 +115,14 @@ TEST_F(RegsvrWin32Test, aHostLoadsTheRegisteredAddinAndRunsItsStartupAndShutdown
     addins[0]->BeginShutdown();
   }  // the host exits: disconnect, free, unload
   EXPECT_EQ(drafts().back(), "finalised");
-  EXPECT_EQ(Regsvr32({"/u", LibraryText(library)}), 0);
+  EXPECT_EQ(test::RunSystemRegsvr32({"/u", LibraryText(library)}), 0);
 }
 
 // regsvr32's own exit codes: 3 when the library does not load, 4 without the entry point.
 TEST_F(RegsvrWin32Test, aLibraryThatCannotBeRegisteredLeavesNoKey) {
-  EXPECT_EQ(Regsvr32({LibraryText(broken)}), 4);
-  EXPECT_EQ(Regsvr32({"/u", LibraryText(broken)}), 4);
-  EXPECT_EQ(Regsvr32({LibraryText(folder / "Missing.dll")}), 3);
+  EXPECT_EQ(test::RunSystemRegsvr32({LibraryText(broken)}), 4);
+  EXPECT_EQ(test::RunSystemRegsvr32({"/u", LibraryText(broken)}), 4);
+  EXPECT_EQ(test::RunSystemRegsvr32({LibraryText(folder / "Missing.dll")}), 3);
   EXPECT_FALSE(AddinKeyExists(RegistryRoot::LocalMachine));
   EXPECT_FALSE(AddinKeyExists(RegistryRoot::CurrentUser));
 }
