@@ -55,6 +55,12 @@ struct TCertificateStore {
   }
 };
 
+// Whether a request that failed so, before any answer came, may have gone out on a kept-alive
+// connection the server had already closed.
+bool MayHaveMetAClosedConnection(DWORD error) {
+  return error == ERROR_WINHTTP_CONNECTION_ERROR || error == ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+}
+
 // The words of libcurl's messages for the failures a caller tells apart.
 std::string FailureText(DWORD error) {
   switch (error) {
@@ -272,6 +278,11 @@ struct THttpTransport::Impl {
     }
     return Session.Get();
   }
+
+  // One attempt within the whole exchange's deadline; fresh: on a session of its own, its
+  // connection not kept. error: WinHTTP's, when it failed.
+  THttpResponse PerformOnce(const THttpRequest& request, bool fresh, Clock::time_point deadline,
+                            DWORD& error);
 };
 
 THttpTransport::THttpTransport() : FImpl(std::make_unique<Impl>()) {
@@ -281,13 +292,27 @@ THttpTransport::THttpTransport() : FImpl(std::make_unique<Impl>()) {
 THttpTransport::~THttpTransport() = default;
 
 THttpResponse THttpTransport::Perform(const THttpRequest& request) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(request.TimeoutMs);
+  DWORD error = 0;
+  THttpResponse response = FImpl->PerformOnce(request, request.FreshConnection, deadline, error);
+  // Windows' WinHTTP sends such a request again by itself; Wine's does not. The caller allowed
+  // a repeat (no FreshConnection), so it goes once more, on a connection of its own.
+  if (!request.FreshConnection && response.Outcome == THttpResponse::TOutcome::Failed &&
+      response.Status == 0 && MayHaveMetAClosedConnection(error) && Clock::now() < deadline) {
+    response = FImpl->PerformOnce(request, true, deadline, error);
+  }
+  return response;
+}
+
+THttpResponse THttpTransport::Impl::PerformOnce(const THttpRequest& request, bool fresh,
+                                                Clock::time_point deadline, DWORD& error) {
   THttpResponse response;
-  const auto fail = [&](DWORD error) {
+  const auto fail = [&](DWORD failure) {
+    error = failure;
     response.Outcome = THttpResponse::TOutcome::Failed;
-    response.Failure = FailureText(error);
+    response.Failure = FailureText(failure);
     return response;
   };
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(request.TimeoutMs);
   const auto leftMs = [&] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   };
@@ -316,11 +341,11 @@ THttpResponse THttpTransport::Perform(const THttpRequest& request) {
   // connection exists there for it to go out on and find closed.
   THandle ownSession;
   HINTERNET session = nullptr;
-  if (request.FreshConnection) {
-    ownSession = Impl::OpenSession(request.UserAgent);
+  if (fresh) {
+    ownSession = OpenSession(request.UserAgent);
     session = ownSession.Get();
   } else {
-    session = FImpl->SessionFor(request.UserAgent);
+    session = SessionFor(request.UserAgent);
   }
   const THandle connection(WinHttpConnect(session, host.c_str(), parts.nPort, 0));
   if (!connection) return fail(GetLastError());
@@ -332,7 +357,7 @@ THttpResponse THttpTransport::Perform(const THttpRequest& request) {
 
   // Redirects are never followed by WinHTTP itself, and no cookie is kept between requests.
   DWORD features = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES;
-  if (request.FreshConnection) features |= WINHTTP_DISABLE_KEEP_ALIVE;
+  if (fresh) features |= WINHTTP_DISABLE_KEEP_ALIVE;
   WinHttpSetOption(h, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
   if (IsLoopbackHost(url->Origin.Host)) {
     WINHTTP_PROXY_INFO direct{};

@@ -9,8 +9,8 @@
 
 namespace kavex::remoting_test {
 
-DroppingServer::DroppingServer(std::function<std::string(const std::string&)> answer)
-    : FAnswer(std::move(answer)) {
+DroppingServer::DroppingServer(std::function<std::string(const std::string&)> answer, TDrop drop)
+    : FAnswer(std::move(answer)), FDrop(drop) {
   FListener = ListenOnLoopback(FPort);
   FThread = std::thread([this] { Serve(); });
 }
@@ -43,8 +43,11 @@ void DroppingServer::Serve() {
 void DroppingServer::ServeConnection(TSocket connection) {
   std::string pending;
   TTestRequest request;
+  int onThisConnection = 0;
   while (ReadTestRequest(connection, FStopping, pending, request)) {
-    if (++FRequests > 1) return;  // read, kept, never answered
+    const int reached = ++FRequests;
+    const int nth = FDrop == TDrop::LaterRequests ? reached : ++onThisConnection;
+    if (nth > 1) return;  // read, kept, never answered
     const std::string answer = FAnswer(request.Body);
     SendAll(connection,
             "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +

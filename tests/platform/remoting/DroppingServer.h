@@ -1,6 +1,8 @@
-// A loopback HTTP server that answers the first request it reads and closes every later
-// connection as soon as a request is read, without an answer: the server that stored the call and
-// died before it could say so. Counts the requests that reached it.
+// A loopback HTTP server that closes connections under the client, unanswered, once it has read
+// a request. LaterRequests: it answers the first request it reads and drops every later one: the
+// server that stored the call and died before it could say so. KeptAliveConnections: it answers
+// the first request of each connection and drops a second one on it: the server whose keep-alive
+// time ran out just as the client sent. Counts the requests that reached it.
 #pragma once
 
 #include <atomic>
@@ -15,8 +17,10 @@ namespace kavex::remoting_test {
 
 class DroppingServer {
  public:
-  // answer: the first request's body in, the answer's body out.
-  explicit DroppingServer(std::function<std::string(const std::string&)> answer);
+  enum class TDrop { LaterRequests, KeptAliveConnections };
+  // answer: a request's body in, the answer's body out.
+  explicit DroppingServer(std::function<std::string(const std::string&)> answer,
+                          TDrop drop = TDrop::LaterRequests);
   ~DroppingServer();
   DroppingServer(const DroppingServer&) = delete;
   DroppingServer& operator=(const DroppingServer&) = delete;
@@ -29,6 +33,7 @@ class DroppingServer {
   void ServeConnection(TSocket connection);
 
   std::function<std::string(const std::string&)> FAnswer;
+  TDrop FDrop;
   TSocket FListener = kNoSocket;
   int FPort = 0;
   std::atomic<int> FRequests{0};

@@ -15,7 +15,6 @@
 
 #include "DroppingServer.h"
 #include "HttpChannelFixture.h"
-#include "HttpLibrary.h"
 #include "TestHttpServer.h"
 #include "platform/remoting/HttpChannel.h"
 #include "platform/remoting/HttpProbe.h"
@@ -93,16 +92,13 @@ TEST_F(HttpChannelTest, NoServerIsATransportErrorWithoutStatus) {
 
 // The server read the call and closed the kept-alive connection without an answer (it may have
 // stored a record and died). A call that stores is never sent again by the transport; a reading
-// call may be where the library resends by itself (HttpLibrary.h), which shows the fixture
-// reaches that resend.
+// call is sent once more, on a new connection, and that one dies too.
 TEST_F(HttpChannelTest, AStoringCallWhoseConnectionDiesUnansweredReachesTheServerOnce) {
   struct TCase {
     TROCallRepeat Repeat;
     int Requests;  // what reached the server, the first (answered) call included
   };
-  const int allowed = 1 + remoting_test::kSendsOfARepeatableCallOnADroppedConnection;
-  for (const TCase& row :
-       {TCase{TROCallRepeat::Never, 2}, TCase{TROCallRepeat::Allowed, allowed}}) {
+  for (const TCase& row : {TCase{TROCallRepeat::Never, 2}, TCase{TROCallRepeat::Allowed, 3}}) {
     LogIn();
     remoting_test::DroppingServer server(
         [this](const std::string& body) { return FDispatcher.Dispatch(body).Body; });
@@ -115,6 +111,19 @@ TEST_F(HttpChannelTest, AStoringCallWhoseConnectionDiesUnansweredReachesTheServe
                  EROTransportError);
     EXPECT_EQ(server.Requests(), row.Requests)
         << (row.Repeat == TROCallRepeat::Never ? "never" : "allowed");
+  }
+}
+
+// The server's keep-alive time ran out just as the client sent on that connection: a call that
+// may be repeated is answered on a new connection.
+TEST_F(HttpChannelTest, ACallMeetingAKeptAliveConnectionJustClosedIsAnsweredOnANewOne) {
+  LogIn();
+  remoting_test::DroppingServer server(
+      [this](const std::string& body) { return FDispatcher.Dispatch(body).Body; },
+      remoting_test::DroppingServer::TDrop::KeptAliveConnections);
+  TROHTTPChannel channel(server.URL());
+  for (const std::string text : {"one", "two", "three"}) {
+    EXPECT_EQ(Echo(channel, text), "echo: " + text);
   }
 }
 
